@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures (once) and builds incrementally.
+# Usage: scripts/build.sh [extra cmake -D options...]; TESSARO_BUILD_DIR picks the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${TESSARO_BUILD_DIR:-$root/build}"
+
+"$root/scripts/install-deps.sh"
+if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
+cmake --build "$build" -j2

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "state/ProgressCardState.h"
+#include "state/StepOutcome.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class CommandLog;
+class Store;
+
+/// What a step's run function receives: the shared cells (it reads the selected port
+/// there) and the command log of the page that runs it.
+struct StepContext {
+    Store *store = nullptr;
+    CommandLog *log = nullptr;
+};
+
+/// One step of an operation list. The lists are program-wide, so an item's state
+/// outlives the card that set it until another card writes it again.
+class ActionItem : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Steps are built by the step lists")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString icon READ icon CONSTANT)
+    Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged)
+    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
+
+public:
+    using Completion = std::function<void(StepOutcome)>;
+    /// Starts the step's work; must call the completion exactly once, later, on the event loop.
+    using RunFunction = std::function<void(const StepContext &, Completion)>;
+
+    ActionItem(QString name, QString icon, RunFunction run, QObject *parent = nullptr);
+
+    QString name() const { return m_name; }
+    QString icon() const { return m_icon; }
+
+    /// None until the step is first run.
+    std::optional<ProgressCardState::Value> state() const { return m_state; }
+    void setState(ProgressCardState::Value state);
+    /// The state as shown: none counts as pending.
+    ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
+    QString stateName() const { return ProgressCardState::name(displayState()); }
+
+    void run(const StepContext &context, Completion done) const;
+
+signals:
+    void stateChanged();
+
+private:
+    QString m_name;
+    QString m_icon;
+    RunFunction m_run;
+    std::optional<ProgressCardState::Value> m_state;
+};

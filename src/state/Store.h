@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/Services.h"
+#include "state/CommandLog.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+/// The store of shared cells, program-wide: the selected port, the in-progress flag
+/// and one command log per operation page, plus the services the views reach.
+/// QML sees it as the singleton `Store`; each engine gets the one attached to it.
+class Store : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    /// The selected port's name; empty means none.
+    Q_PROPERTY(QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged)
+    Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
+    Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
+    Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)
+
+public:
+    explicit Store(const Services &services, QObject *parent = nullptr);
+
+    QString serialProvider() const { return m_serialPort; }
+    void setSerialProvider(const QString &portName);
+    bool hasSelectedPort() const { return !m_serialPort.isEmpty(); }
+
+    bool inProgProvider() const { return m_inProgress; }
+    void setInProgProvider(bool inProgress);
+
+    CommandLog *commandFlashProvider() const { return m_flashLog; }
+    CommandLog *commandResetProvider() const { return m_resetLog; }
+
+    const Services &services() const { return m_services; }
+
+    /// Writes one diagnostic line to standard output (or the test's stand-in).
+    Q_INVOKABLE void printLine(const QString &line) const;
+
+    /// Makes this store the `Store` singleton of the given engine; call before loading QML.
+    static void attach(QQmlEngine *engine, Store *store);
+    static Store *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+signals:
+    void serialProviderChanged();
+    void inProgProviderChanged();
+
+private:
+    Services m_services;
+    QString m_serialPort;
+    bool m_inProgress = false;
+    CommandLog *m_flashLog;
+    CommandLog *m_resetLog;
+};

@@ -1,0 +1,73 @@
+#include "TestStore.h"
+#include "state/ProgressCardState.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestStoreCells : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inProgressNotifiesOnlyOnNewValue()
+    {
+        TestStore fixture;
+        Store &store = fixture.store();
+        QSignalSpy spy(&store, &Store::inProgProviderChanged);
+        store.setInProgProvider(false);
+        QCOMPARE(spy.count(), 0);
+        store.setInProgProvider(true);
+        store.setInProgProvider(true);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(store.inProgProvider());
+    }
+
+    void serialPortNotifiesOnlyOnNewValue()
+    {
+        TestStore fixture;
+        Store &store = fixture.store();
+        QSignalSpy spy(&store, &Store::serialProviderChanged);
+        QVERIFY(!store.hasSelectedPort());
+        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(spy.count(), 1);
+        store.setSerialProvider(QString());
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!store.hasSelectedPort());
+    }
+
+    void eachPageHasItsOwnLog()
+    {
+        TestStore fixture;
+        Store &store = fixture.store();
+        store.commandFlashProvider()->publish(QStringLiteral("flash"));
+        QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
+    }
+
+    void printedLinesReachStandardOutput()
+    {
+        TestStore fixture;
+        fixture.store().printLine(QStringLiteral("In P"));
+        fixture.store().printLine(QStringLiteral("Error!"));
+        QCOMPARE(fixture.printedLines(), (QStringList{"In P", "Error!"}));
+    }
+
+    void stateTextForm_data()
+    {
+        QTest::addColumn<ProgressCardState::Value>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending";
+        QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress";
+        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done";
+        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail";
+    }
+
+    void stateTextForm()
+    {
+        QFETCH(ProgressCardState::Value, value);
+        QFETCH(QString, text);
+        QCOMPARE(ProgressCardState::toString(value), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreCells)
+#include "tst_store.moc"
