@@ -1,0 +1,260 @@
+#include "HttpsTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtDebug>
+
+namespace {
+
+bool runOpenssl(const QString &workDir, const QStringList &arguments)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(workDir);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        qWarning().noquote() << "openssl" << arguments.join(QLatin1Char(' ')) << "failed:"
+                             << openssl.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<TestCertificates> makeCertificates()
+{
+    static QTemporaryDir dir; // kept for the whole process: caFile points into it
+    if (!dir.isValid())
+        return nullptr;
+    const QString d = dir.path();
+    {
+        QFile ext(dir.filePath(QStringLiteral("server.ext")));
+        if (!ext.open(QIODevice::WriteOnly))
+            return nullptr;
+        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                  "basicConstraints=critical,CA:FALSE\n"
+                  "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                  "extendedKeyUsage=serverAuth\n");
+    }
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    if (!runOpenssl(d, QStringList{"req", "-x509"} + ec +
+                           QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
+                                       "/CN=Tessaro Test CA", "-addext",
+                                       "basicConstraints=critical,CA:TRUE", "-addext",
+                                       "keyUsage=critical,keyCertSign,cRLSign"}))
+        return nullptr;
+    if (!runOpenssl(d, QStringList{"req"} + ec +
+                           QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}))
+        return nullptr;
+    if (!runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+                        "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "server.ext"}))
+        return nullptr;
+
+    auto certs = std::make_unique<TestCertificates>();
+    certs->ca = QSslCertificate(readFile(dir.filePath(QStringLiteral("ca.crt"))), QSsl::Pem);
+    certs->server = QSslCertificate(readFile(dir.filePath(QStringLiteral("server.crt"))), QSsl::Pem);
+    certs->serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec, QSsl::Pem);
+    certs->caFile = dir.filePath(QStringLiteral("ca.crt"));
+    if (certs->ca.isNull() || certs->server.isNull() || certs->serverKey.isNull())
+        return nullptr;
+    return certs;
+}
+
+} // namespace
+
+const TestCertificates *TestCertificates::get()
+{
+    static const std::unique_ptr<TestCertificates> certificates = makeCertificates();
+    return certificates.get();
+}
+
+void TestCertificates::trustInThisProcess()
+{
+    const TestCertificates *certs = get();
+    if (!certs)
+        return;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    if (config.caCertificates().contains(certs->ca))
+        return;
+    config.addCaCertificate(certs->ca);
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+HttpsTestServer::Response HttpsTestServer::Response::ok(QByteArray body, QByteArray contentType)
+{
+    Response r;
+    r.body = std::move(body);
+    r.headers = {{"Content-Type", std::move(contentType)}};
+    return r;
+}
+
+HttpsTestServer::Response HttpsTestServer::Response::json(int status, QByteArray body, QByteArray contentType)
+{
+    Response r;
+    r.status = status;
+    r.reason = status == 200 ? "OK" : "Status";
+    r.body = std::move(body);
+    r.headers = {{"Content-Type", std::move(contentType)}};
+    return r;
+}
+
+HttpsTestServer::Response HttpsTestServer::Response::withStatus(int status, QByteArray reason, QByteArray body)
+{
+    Response r;
+    r.status = status;
+    r.reason = std::move(reason);
+    r.body = std::move(body);
+    return r;
+}
+
+HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &location, int status)
+{
+    Response r;
+    r.status = status;
+    r.reason = "Found";
+    r.headers = {{"Location", location}};
+    return r;
+}
+
+HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent) : QObject(parent), m_transport(transport)
+{
+    if (transport == Transport::Tls) {
+        auto server = std::make_unique<QSslServer>();
+        if (const TestCertificates *certs = TestCertificates::get()) {
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(certs->server);
+            config.setPrivateKey(certs->serverKey);
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            server->setSslConfiguration(config);
+        }
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
+    });
+    m_handler = [](const Request &) { return Response::withStatus(404, "Not Found"); };
+}
+
+HttpsTestServer::~HttpsTestServer() = default;
+
+bool HttpsTestServer::listen()
+{
+    if (m_transport == Transport::Tls && !TestCertificates::get())
+        return false;
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 HttpsTestServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString HttpsTestServer::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+QUrl HttpsTestServer::url(const QString &path) const
+{
+    const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://") + hostAndPort() + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
+}
+
+void HttpsTestServer::setRoutes(const QMap<QByteArray, Response> &routes)
+{
+    m_handler = [routes](const Request &request) {
+        return routes.value(request.path, Response::withStatus(404, "Not Found"));
+    };
+}
+
+QList<QByteArray> HttpsTestServer::requestedPaths() const
+{
+    QList<QByteArray> paths;
+    for (const Request &r : m_requests)
+        paths.append(r.path);
+    return paths;
+}
+
+void HttpsTestServer::accept(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_buffers.remove(socket);
+        socket->deleteLater();
+    });
+    if (socket->bytesAvailable() > 0)
+        readFrom(socket);
+}
+
+void HttpsTestServer::readFrom(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+
+    Request request;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.path = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.rawHeaders.append({name, value});
+        request.headers.insert(name.toLower(), value);
+    }
+    const qsizetype contentLength = request.headers.value("content-length", "0").toLongLong();
+    if (buffer.size() - (headerEnd + 4) < contentLength)
+        return; // the body is still on its way
+    request.body = buffer.mid(headerEnd + 4, contentLength);
+    m_buffers.remove(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+
+    m_requests.append(request);
+    emit requestReceived(request);
+    answer(socket, request);
+}
+
+void HttpsTestServer::answer(QTcpSocket *socket, const Request &request)
+{
+    const Response response = m_handler(request);
+    if (response.hang)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status);
+    if (!response.reason.isEmpty())
+        head += ' ' + response.reason;
+    head += "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (response.cutAfterBodyBytes) {
+        socket->write(response.body.left(*response.cutAfterBodyBytes));
+        socket->flush();
+        socket->abort();
+        return;
+    }
+    socket->write(response.body);
+    socket->disconnectFromHost();
+}
