@@ -30,26 +30,27 @@ SerialResult<QStringList> FakePortSource::portNames()
     return names;
 }
 
-SerialResult<std::optional<int>> FakePortSource::vendorId(const QString &portName)
+template <typename T>
+SerialResult<std::optional<T>> FakePortSource::read(const QString &call, const QString &portName,
+                                                    std::optional<T> FakePort::*field)
 {
-    m_calls.append(QStringLiteral("vendorId ") + portName);
+    m_calls.append(call + QLatin1Char(' ') + portName);
     const FakePort *port = find(portName);
     if (!port)
-        return std::optional<int>();
+        return std::optional<T>();
     if (port->lookupError)
         return *port->lookupError;
-    return port->vendorId;
+    return port->*field;
+}
+
+SerialResult<std::optional<int>> FakePortSource::vendorId(const QString &portName)
+{
+    return read(QStringLiteral("vendorId"), portName, &FakePort::vendorId);
 }
 
 SerialResult<std::optional<QString>> FakePortSource::description(const QString &portName)
 {
-    m_calls.append(QStringLiteral("description ") + portName);
-    const FakePort *port = find(portName);
-    if (!port)
-        return std::optional<QString>();
-    if (port->lookupError)
-        return *port->lookupError;
-    return port->description;
+    return read(QStringLiteral("description"), portName, &FakePort::description);
 }
 
 SerialResult<bool> FakePortSource::closePortByName(const QString &portName)

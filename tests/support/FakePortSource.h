@@ -47,6 +47,9 @@ public:
 
 private:
     const FakePort *find(const QString &portName) const;
+    template <typename T>
+    SerialResult<std::optional<T>> read(const QString &call, const QString &portName,
+                                        std::optional<T> FakePort::*field);
 
     QList<FakePort> m_ports;
     std::optional<SerialError> m_listingError;
