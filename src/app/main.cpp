@@ -1,6 +1,7 @@
 #include "app/Fonts.h"
 #include "app/Services.h"
 #include "app/StandardOutput.h"
+#include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
 #include <QGuiApplication>
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     StandardOutput standardOutput;
     Services services;
     services.standardOutput = &standardOutput;
+    LibSerialPortSource portSource;
+    services.portSource = &portSource;
     Store store(services);
 
     QQmlApplicationEngine engine;

@@ -1,0 +1,112 @@
+#include "serial/LibSerialPortSource.h"
+
+#include <QStringDecoder>
+
+#include <memory>
+
+LibSerialPortSource::LibSerialPortSource(SerialLibrary library)
+    : m_library(std::move(library))
+{
+}
+
+// A negative result counts as an error only when the system reported a cause; the
+// library also fails without one (no ports, a port without USB data), which callers
+// treat as an ordinary empty answer.
+std::optional<SerialError> LibSerialPortSource::failure(sp_return result)
+{
+    if (result >= 0)
+        return std::nullopt;
+    // The code first: reading the message allocates, which must not disturb it.
+    const int code = m_library.lastErrorCode();
+    QString message;
+    if (char *raw = m_library.lastErrorMessage()) {
+        message = QString::fromLocal8Bit(raw);
+        m_library.freeErrorMessage(raw);
+    }
+    if (code == 0)
+        return std::nullopt;
+    return SerialError{message, code};
+}
+
+SerialResult<QStringList> LibSerialPortSource::portNames()
+{
+    sp_port **list = nullptr;
+    m_library.clearErrorCode();
+    const sp_return result = m_library.listPorts(&list);
+    if (result < 0) {
+        if (auto error = failure(result))
+            return *error;
+        return QStringList{};
+    }
+    QStringList names;
+    if (!list)
+        return names;
+    for (sp_port **entry = list; *entry; ++entry) {
+        if (const char *name = m_library.portName(*entry))
+            names.append(QString::fromUtf8(name));
+    }
+    m_library.freePortList(list);
+    return names;
+}
+
+template <typename T, typename Read>
+SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMissing, Read read)
+{
+    const QByteArray name = portName.toUtf8();
+    sp_port *raw = nullptr;
+    m_library.clearErrorCode();
+    const sp_return result = m_library.portByName(name.constData(), &raw);
+    if (result < 0) {
+        if (auto error = failure(result))
+            return *error;
+        return whenMissing;
+    }
+    if (!raw)
+        return whenMissing;
+    const std::unique_ptr<sp_port, std::function<void(sp_port *)>> port(raw, m_library.freePort);
+    return read(port.get());
+}
+
+SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &portName)
+{
+    return withPort<std::optional<int>>(
+        portName, std::nullopt, [this](sp_port *port) -> SerialResult<std::optional<int>> {
+            int vendorId = 0;
+            m_library.clearErrorCode();
+            const sp_return result = m_library.usbVidPid(port, &vendorId, nullptr);
+            if (result == SP_OK)
+                return std::optional<int>(vendorId);
+            if (auto error = failure(result))
+                return *error;
+            return std::optional<int>();
+        });
+}
+
+SerialResult<std::optional<QString>> LibSerialPortSource::description(const QString &portName)
+{
+    return withPort<std::optional<QString>>(portName, std::nullopt, [this](sp_port *port) {
+        return SerialResult<std::optional<QString>>(decodeDescription(m_library.portDescription(port)));
+    });
+}
+
+SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName)
+{
+    return withPort<bool>(portName, false, [this](sp_port *port) {
+        // A handle that was never opened answers with an error; there is nothing to undo.
+        m_library.closePort(port);
+        return SerialResult<bool>(true);
+    });
+}
+
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    const QByteArrayView view(bytes);
+    // Stateless, so that a sequence cut off at the end counts as invalid too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(view);
+}

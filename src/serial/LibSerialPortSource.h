@@ -1,0 +1,32 @@
+#pragma once
+
+#include "serial/PortSource.h"
+#include "serial/SerialLibrary.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+/// The port source the program uses: every libserialport call goes through here.
+/// Port handles are looked up by name for one read and freed at once; no port is
+/// ever opened.
+class LibSerialPortSource : public PortSource {
+public:
+    explicit LibSerialPortSource(SerialLibrary library = SerialLibrary::system());
+
+    SerialResult<QStringList> portNames() override;
+    SerialResult<std::optional<int>> vendorId(const QString &portName) override;
+    SerialResult<std::optional<QString>> description(const QString &portName) override;
+    SerialResult<bool> closePortByName(const QString &portName) override;
+
+    /// A port description as the library hands it over: UTF-8, or ISO-8859-1 when the
+    /// bytes are not valid UTF-8; no value for a null pointer.
+    static std::optional<QString> decodeDescription(const char *bytes);
+
+private:
+    template <typename T, typename Read>
+    SerialResult<T> withPort(const QString &portName, T whenMissing, Read read);
+    std::optional<SerialError> failure(sp_return result);
+
+    SerialLibrary m_library;
+};

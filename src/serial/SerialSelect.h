@@ -1,0 +1,72 @@
+#pragma once
+
+#include "serial/SerialPortModel.h"
+#include "state/Store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+/// The serial card's state and actions: which adapter ports are offered, the card's
+/// look, and the selection in `Store.serialProvider`, which only this card writes.
+/// Created inline in the card; it enumerates once when created. It never opens a port.
+class SerialSelect : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
+    /// The page's title, shown as "Ready to <title>" while connected.
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT)
+    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged)
+    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged)
+    /// The last enumeration's first library error, "" when it had none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+
+public:
+    /// USB vendor id of the board's serial adapter; no other port is offered.
+    static constexpr int adapterVendorId = 0x1A86;
+
+    explicit SerialSelect(QObject *parent = nullptr);
+
+    Store *store() const { return m_store; }
+    void setStore(Store *store);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    SerialPortModel *ports() const { return m_ports; }
+    bool hasPorts() const { return m_ports->rowCount() > 0; }
+    bool connected() const;
+    QString heading() const;
+    QString readyText() const;
+    QString errorText() const { return m_errorText; }
+
+    /// Lists the ports again and keeps those of the adapter's vendor, in the library's
+    /// order. A library error drops only the port it concerns; it is shown and printed.
+    Q_INVOKABLE void initPorts();
+    /// Records the chosen port as the selection; nothing else happens to the port.
+    Q_INVOKABLE void select(const QString &portName);
+    /// Lists the ports again, then clears the selection, so the list is fresh when it shows.
+    Q_INVOKABLE void disconnectPort();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void storeChanged();
+    void titleChanged();
+    void hasPortsChanged();
+    void connectedChanged();
+    void errorTextChanged();
+
+private:
+    void setErrorText(const QString &text);
+
+    QPointer<Store> m_store;
+    QString m_title;
+    SerialPortModel *m_ports;
+    QString m_errorText;
+};

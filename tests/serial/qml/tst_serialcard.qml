@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tessaro
+
+Item {
+    id: root
+    width: 970
+    height: 240
+
+    Component {
+        id: cardComponent
+        SerialCard {
+            width: root.width
+        }
+    }
+
+    TestCase {
+        name: "SerialCard"
+        when: windowShown
+
+        function init() {
+            Store.serialProvider = ""
+            testPorts.offerAdapters([])
+        }
+
+        function makeCard(title) {
+            const card = createTemporaryObject(cardComponent, root, { title: title })
+            verify(card)
+            return card
+        }
+
+        function part(card, name) {
+            return findChild(card, name)
+        }
+
+        function checkUnconnectedLook(card) {
+            compare(part(card, "heading").text, "No Port Selected")
+            compare(part(card, "statusFill").color, Qt.rgba(0, 0, 0, 0))
+            compare(part(card, "statusGlyph").opacity, 0.5)
+            verify(Qt.colorEqual(part(card, "statusGlyph").color, Theme.iconColor))
+            verify(!part(card, "statusGlow").visible)
+            verify(part(card, "refreshButton").visible)
+            verify(!part(card, "disconnectButton").visible)
+            tryVerify(() => part(card, "readyText") === null)
+            compare(part(card, "vendorIdLine").value, "None")
+            compare(part(card, "portNameLine").value, "None")
+        }
+
+        function test_noDevices() {
+            const card = makeCard("Flash")
+            checkUnconnectedLook(card)
+            compare(part(card, "noDevices").text, "No Devices Detected")
+            compare(part(card, "noDevices").font.pixelSize, 20)
+            tryVerify(() => part(card, "portCombo") === null)
+            verify(!part(card, "serialError").visible)
+            compare(part(card, "refreshButton").Accessible.name, "Refresh ports")
+        }
+
+        function test_portsAreOfferedByDescription() {
+            testPorts.offerAdapters([["/dev/ttyUSB1", "Serial B"], ["/dev/ttyUSB0", "Serial A"]])
+            const card = makeCard("Flash")
+            checkUnconnectedLook(card)
+            const combo = part(card, "portCombo")
+            verify(combo)
+            compare(combo.count, 2)
+            compare(combo.textAt(0), "Serial B")
+            compare(combo.valueAt(0), "/dev/ttyUSB1")
+            compare(combo.textAt(1), "Serial A")
+            compare(combo.currentIndex, -1)
+            compare(combo.displayText, "Select a port")
+            compare(combo.Accessible.name, "Serial port")
+            tryVerify(() => part(card, "noDevices") === null)
+        }
+
+        function test_choosingWithTheKeyboardConnects() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"], ["/dev/ttyUSB1", "Serial B"]])
+            const card = makeCard("Flash")
+            const combo = part(card, "portCombo")
+            combo.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => combo.popup.opened)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+
+            compare(Store.serialProvider, "/dev/ttyUSB1")
+            compare(part(card, "heading").text, "Connected to Device")
+            compare(part(card, "heading").font.pixelSize, 35)
+            compare(part(card, "heading").font.weight, 700)
+            compare(part(card, "readyText").text, "Ready to Flash")
+            compare(part(card, "readyText").font.pixelSize, 22)
+            compare(part(card, "readyText").font.weight, 600)
+            verify(Qt.colorEqual(part(card, "statusFill").color, Theme.green))
+            verify(Qt.colorEqual(part(card, "statusGlyph").color, "white"))
+            compare(part(card, "statusGlyph").opacity, 1)
+            verify(part(card, "statusGlow").visible)
+            compare(part(card, "statusGlow").glowRadius, 10)
+            verify(!part(card, "refreshButton").visible)
+            tryVerify(() => part(card, "portCombo") === null)
+            const disconnect = part(card, "disconnectButton")
+            verify(disconnect.visible)
+            compare(disconnect.ToolTip.text, "Disconnect")
+            compare(disconnect.Accessible.name, "Disconnect")
+            compare(part(card, "vendorIdLine").value, "6790")
+            compare(part(card, "portNameLine").value, "/dev/ttyUSB1")
+        }
+
+        function test_titleChangeKeepsTheCard() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            const card = makeCard("Flash")
+            const listsBefore = testPorts.calls().filter(call => call === "list").length
+            Store.serialProvider = "/dev/ttyUSB0"
+            compare(part(card, "readyText").text, "Ready to Flash")
+            card.title = "Reset"
+            compare(part(card, "readyText").text, "Ready to Reset")
+            compare(part(card, "heading").text, "Connected to Device")
+            compare(testPorts.calls().filter(call => call === "list").length, listsBefore)
+        }
+
+        function test_disconnectReturnsToTheFreshList() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            const card = makeCard("Reset")
+            Store.serialProvider = "/dev/ttyUSB0"
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"], ["/dev/ttyUSB2", "Serial C"]])
+            const disconnect = part(card, "disconnectButton")
+            disconnect.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+
+            compare(Store.serialProvider, "")
+            checkUnconnectedLook(card)
+            compare(part(card, "portCombo").count, 2)
+        }
+
+        function test_refreshOffersANewAdapter() {
+            const card = makeCard("Flash")
+            verify(part(card, "noDevices"))
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            const refresh = part(card, "refreshButton")
+            refresh.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => part(card, "noDevices") === null)
+            compare(part(card, "portCombo").count, 1)
+            compare(Store.serialProvider, "")
+        }
+
+        function test_tabReachesComboThenRefresh() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            const card = makeCard("Flash")
+            const combo = part(card, "portCombo")
+            combo.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(part(card, "refreshButton").activeFocus)
+        }
+
+        function test_libraryErrorIsShownAndPrinted() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            testPorts.failListing("Permission denied", 13)
+            const card = makeCard("Flash")
+            const error = part(card, "serialError")
+            verify(error.visible)
+            compare(error.text, "Serial error: Permission denied (code 13)")
+            verify(Qt.colorEqual(error.color, Theme.errorColor))
+            compare(part(card, "noDevices").text, "No Devices Detected")
+            verify(testPorts.printedLines().indexOf("Serial error: Permission denied (code 13)") >= 0)
+
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            part(card, "refreshButton").clicked()
+            verify(!error.visible)
+            compare(part(card, "portCombo").count, 1)
+        }
+    }
+}

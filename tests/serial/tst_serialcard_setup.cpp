@@ -1,0 +1,65 @@
+#include "FakePortSource.h"
+#include "QmlTestEngine.h"
+#include "TestStore.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+// Lets the QML tests set the stand-in's port table and read printed lines.
+class SerialTestPorts : public QObject {
+    Q_OBJECT
+
+public:
+    SerialTestPorts(FakePortSource *ports, TestStore *store)
+        : m_ports(ports)
+        , m_store(store)
+    {
+    }
+
+    /// Offers the given adapters, each a [name, description] pair, in order.
+    Q_INVOKABLE void offerAdapters(const QVariantList &adapters)
+    {
+        QList<FakePort> table;
+        for (const QVariant &adapter : adapters) {
+            const QStringList pair = adapter.toStringList();
+            table.append(FakePort::adapter(pair.value(0), pair.value(1)));
+        }
+        m_ports->setPorts(table);
+        m_ports->setListingError(std::nullopt);
+    }
+    Q_INVOKABLE void failListing(const QString &message, int code)
+    {
+        m_ports->setListingError(SerialError{message, code});
+    }
+    Q_INVOKABLE QStringList calls() const { return m_ports->calls(); }
+    Q_INVOKABLE QStringList printedLines() const { return m_store->printedLines(); }
+
+private:
+    FakePortSource *m_ports;
+    TestStore *m_store;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        prepareQmlTestEngine(engine, &m_store.store());
+        engine->rootContext()->setContextProperty(QStringLiteral("testPorts"), &m_control);
+    }
+
+private:
+    FakePortSource m_ports;
+    TestStore m_store{[this](Services &services) { services.portSource = &m_ports; }};
+    SerialTestPorts m_control{&m_ports, &m_store};
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_serialcard, Setup)
+#include "tst_serialcard_setup.moc"

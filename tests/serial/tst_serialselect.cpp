@@ -1,0 +1,262 @@
+#include "FakePortSource.h"
+#include "TestStore.h"
+#include "serial/SerialDeviceInfo.h"
+#include "serial/SerialSelect.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using PortTable = QList<FakePort>;
+
+const SerialError ioError{QStringLiteral("Input/output error"), 5};
+
+FakePort otherVendor(const QString &name, int vendorId)
+{
+    return FakePort{name, vendorId, QStringLiteral("Other"), std::nullopt};
+}
+
+QString offered(const SerialPortModel *model)
+{
+    QStringList rows;
+    for (const SerialPortEntry &entry : model->entries())
+        rows << entry.name + QLatin1Char('=') + entry.description;
+    return rows.join(QStringLiteral("; "));
+}
+
+// A store with the stand-in as its port source and a card controller on it.
+struct Fixture {
+    FakePortSource ports;
+    TestStore store{[this](Services &services) { services.portSource = &ports; }};
+    SerialSelect select;
+    QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    explicit Fixture(PortTable table = {})
+        : ports(std::move(table))
+    {
+        select.setStore(&store.store());
+        select.setTitle(QStringLiteral("Flash"));
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortTable)
+Q_DECLARE_METATYPE(std::optional<SerialError>)
+
+class TestSerialSelect : public QObject {
+    Q_OBJECT
+
+private slots:
+    void enumeration_data()
+    {
+        QTest::addColumn<PortTable>("table");
+        QTest::addColumn<std::optional<SerialError>>("listingError");
+        QTest::addColumn<QString>("expectedPorts");
+        QTest::addColumn<QString>("expectedError");
+
+        const std::optional<SerialError> noError;
+        QTest::newRow("no ports") << PortTable{} << noError << "" << "";
+        QTest::newRow("only other vendors")
+            << PortTable{otherVendor("/dev/ttyUSB0", 0x0403), otherVendor("/dev/ttyACM0", 0x2341)} << noError
+            << "" << "";
+        QTest::newRow("two adapters in library order")
+            << PortTable{FakePort::adapter("/dev/ttyUSB1", "USB2.0-Serial B"), otherVendor("/dev/ttyS0", 0),
+                         FakePort::adapter("/dev/ttyUSB0", "USB2.0-Serial A")}
+            << noError << "/dev/ttyUSB1=USB2.0-Serial B; /dev/ttyUSB0=USB2.0-Serial A" << "";
+        QTest::newRow("vendor id unreadable is dropped")
+            << PortTable{FakePort{"/dev/ttyS0", std::nullopt, QStringLiteral("ttyS0"), std::nullopt},
+                         FakePort::adapter("/dev/ttyUSB0")}
+            << noError << "/dev/ttyUSB0=USB Serial" << "";
+        QTest::newRow("no description shows null")
+            << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, std::nullopt, std::nullopt}} << noError
+            << "/dev/ttyUSB0=null" << "";
+        QTest::newRow("lookup error drops that port only")
+            << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
+                         FakePort::adapter("/dev/ttyUSB1", "B")}
+            << noError << "/dev/ttyUSB1=B" << "Serial error: Input/output error (code 5)";
+        QTest::newRow("listing error leaves an empty list")
+            << PortTable{FakePort::adapter("/dev/ttyUSB0")}
+            << std::optional<SerialError>(SerialError{QStringLiteral("Permission denied"), 13}) << ""
+            << "Serial error: Permission denied (code 13)";
+    }
+
+    void enumeration()
+    {
+        QFETCH(PortTable, table);
+        QFETCH(std::optional<SerialError>, listingError);
+        QFETCH(QString, expectedPorts);
+        QFETCH(QString, expectedError);
+
+        Fixture f(table);
+        f.ports.setListingError(listingError);
+        f.select.componentComplete();
+
+        QCOMPARE(offered(f.select.ports()), expectedPorts);
+        QCOMPARE(f.select.hasPorts(), !expectedPorts.isEmpty());
+        QCOMPARE(f.select.errorText(), expectedError);
+        QCOMPARE(f.store.printedLines(), expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
+        QCOMPARE(f.select.heading(), QStringLiteral("No Port Selected"));
+        QVERIFY(!f.store.store().hasSelectedPort());
+    }
+
+    void everyErrorIsPrintedAndTheNextEnumerationClearsIt()
+    {
+        const SerialError denied{QStringLiteral("Permission denied"), 13};
+        Fixture f({FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
+                   FakePort{"/dev/ttyUSB1", 0x1A86, QStringLiteral("B"), denied}});
+        QSignalSpy errorSpy(&f.select, &SerialSelect::errorTextChanged);
+        f.select.initPorts();
+        QCOMPARE(f.select.errorText(), ioError.displayText());
+        QCOMPARE(f.store.printedLines(), (QStringList{ioError.displayText(), denied.displayText()}));
+
+        f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0")});
+        f.select.initPorts();
+        QCOMPARE(f.select.errorText(), QString());
+        QCOMPARE(errorSpy.count(), 2);
+        QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB0=USB Serial"));
+    }
+
+    void refreshReplacesTheList()
+    {
+        Fixture f;
+        f.select.initPorts();
+        QSignalSpy hasPortsSpy(&f.select, &SerialSelect::hasPortsChanged);
+        QVERIFY(!f.select.hasPorts());
+
+        f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0", "A")});
+        f.select.initPorts();
+        QVERIFY(f.select.hasPorts());
+        QCOMPARE(hasPortsSpy.count(), 1);
+
+        f.ports.setPorts({FakePort::adapter("/dev/ttyUSB3", "C")});
+        f.select.initPorts();
+        QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB3=C"));
+        QCOMPARE(f.store.store().serialProvider(), QString());
+    }
+
+    void selectingRecordsTheNameOnly()
+    {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0")});
+        f.select.initPorts();
+        f.ports.clearCalls();
+        QSignalSpy connectedSpy(&f.select, &SerialSelect::connectedChanged);
+
+        f.select.select(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(f.store.store().serialProvider(), QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(f.select.connected());
+        QCOMPARE(connectedSpy.count(), 1);
+        QCOMPARE(f.select.heading(), QStringLiteral("Connected to Device"));
+        QCOMPARE(f.ports.calls(), QStringList{});
+        QCOMPARE(f.ports.closedPorts(), QStringList{});
+    }
+
+    void readyLineFollowsTheTitle()
+    {
+        Fixture f;
+        QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Flash"));
+        QSignalSpy spy(&f.select, &SerialSelect::titleChanged);
+        f.select.setTitle(QStringLiteral("Reset"));
+        QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Reset"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void disconnectEnumeratesBeforeClearing()
+    {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0")});
+        f.select.initPorts();
+        f.select.select(QStringLiteral("/dev/ttyUSB0"));
+        f.ports.clearCalls();
+        f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1", "B")});
+
+        QStringList callsWhenCleared;
+        QString portsWhenCleared;
+        connect(&f.store.store(), &Store::serialProviderChanged, this, [&] {
+            callsWhenCleared = f.ports.calls();
+            portsWhenCleared = offered(f.select.ports());
+        });
+        f.select.disconnectPort();
+
+        QCOMPARE(callsWhenCleared.value(0), QStringLiteral("list"));
+        QCOMPARE(portsWhenCleared, QStringLiteral("/dev/ttyUSB0=USB Serial; /dev/ttyUSB1=B"));
+        QCOMPARE(f.store.store().serialProvider(), QString());
+        QVERIFY(!f.select.connected());
+        QCOMPARE(f.ports.closedPorts(), QStringList{});
+    }
+
+    void withoutPortSourceNothingIsOffered()
+    {
+        TestStore store;
+        SerialSelect select;
+        select.setStore(&store.store());
+        select.initPorts();
+        QVERIFY(!select.hasPorts());
+        SerialDeviceInfo info;
+        info.setStore(&store.store());
+        store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
+    }
+
+    void deviceInfo_data()
+    {
+        QTest::addColumn<PortTable>("table");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("vendorId");
+        QTest::addColumn<QString>("portName");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("nothing selected") << PortTable{FakePort::adapter("/dev/ttyUSB0")} << "" << "None"
+                                          << "None" << "";
+        QTest::newRow("adapter selected") << PortTable{FakePort::adapter("/dev/ttyUSB0")} << "/dev/ttyUSB0"
+                                          << "6790" << "/dev/ttyUSB0" << "";
+        QTest::newRow("vendor id unreadable")
+            << PortTable{FakePort{"/dev/ttyUSB0", std::nullopt, std::nullopt, std::nullopt}} << "/dev/ttyUSB0"
+            << "null" << "/dev/ttyUSB0" << "";
+        QTest::newRow("selected port unplugged") << PortTable{} << "/dev/ttyUSB0" << "null" << "/dev/ttyUSB0"
+                                                 << "";
+        QTest::newRow("lookup error")
+            << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, std::nullopt, ioError}} << "/dev/ttyUSB0" << "null"
+            << "/dev/ttyUSB0" << "Serial error: Input/output error (code 5)";
+    }
+
+    void deviceInfo()
+    {
+        QFETCH(PortTable, table);
+        QFETCH(QString, selection);
+        QFETCH(QString, vendorId);
+        QFETCH(QString, portName);
+        QFETCH(QString, error);
+
+        Fixture f(table);
+        SerialDeviceInfo info;
+        info.setStore(&f.store.store());
+        f.store.store().setSerialProvider(selection);
+
+        QCOMPARE(info.vendorIdText(), vendorId);
+        QCOMPARE(info.portNameText(), portName);
+        QCOMPARE(info.errorText(), error);
+        QCOMPARE(f.store.printedLines(), error.isEmpty() ? QStringList{} : QStringList{error});
+    }
+
+    void deviceInfoReadsAgainOnEverySelectionChange()
+    {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
+        SerialDeviceInfo info;
+        info.setStore(&f.store.store());
+        QSignalSpy spy(&info, &SerialDeviceInfo::textsChanged);
+        f.ports.clearCalls();
+
+        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB1"));
+        f.store.store().setSerialProvider(QString());
+        QCOMPARE(f.ports.calls(), (QStringList{"vendorId /dev/ttyUSB0", "vendorId /dev/ttyUSB1"}));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(info.vendorIdText(), QStringLiteral("None"));
+        QCOMPARE(info.portNameText(), QStringLiteral("None"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialSelect)
+#include "tst_serialselect.moc"
