@@ -12,8 +12,9 @@ Item {
     id: row
 
     required property string title
-    // The step's icon, or the status row's coloured circle.
-    property Component leading
+    // The step's icon, or the status row's coloured circle; shown centred in the
+    // leading box.
+    property Item leading
     // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
     property string state: "pending"
     // Step rows carry a badge with their state; the status row has none.
@@ -57,12 +58,24 @@ Item {
             spacing: 15
 
             Item {
+                id: leadingBox
                 Layout.preferredWidth: 35
                 Layout.fillHeight: true
 
-                Loader {
-                    anchors.centerIn: parent
-                    sourceComponent: row.leading
+                Binding {
+                    target: row.leading
+                    property: "parent"
+                    value: leadingBox
+                }
+                Binding {
+                    target: row.leading
+                    property: "x"
+                    value: row.leading ? (leadingBox.width - row.leading.width) / 2 : 0
+                }
+                Binding {
+                    target: row.leading
+                    property: "y"
+                    value: row.leading ? (leadingBox.height - row.leading.height) / 2 : 0
                 }
 
                 Loader {
