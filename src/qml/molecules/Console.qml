@@ -91,9 +91,12 @@ Item {
             ListView.onPooled: deselect()
             Keys.onMenuPressed: lineMenu.openFor(lineText)
 
-            TapHandler {
+            // Only the right button: left presses go on to the text for selecting.
+            MouseArea {
+                anchors.fill: parent
                 acceptedButtons: Qt.RightButton
-                onTapped: lineMenu.openFor(lineText)
+                cursorShape: Qt.IBeamCursor
+                onClicked: lineMenu.openFor(lineText)
             }
         }
     }
@@ -101,6 +104,7 @@ Item {
     // One menu for all lines; it acts on the line it was opened for.
     Menu {
         id: lineMenu
+        objectName: "lineMenu"
         property TextEdit target: null
 
         function openFor(edit: TextEdit) {
