@@ -1,6 +1,7 @@
 // A flood of published lines into one page's log while the console shows it in a
 // real window: sustained lines per second with a short and with a long log, the
-// longest time without a frame during the flood, and peak memory.
+// longest time without a frame during the flood, and peak memory. Each flood
+// publishes 50,000 lines, 1,000 per turn of the event loop.
 #include "BenchReport.h"
 #include "app/Fonts.h"
 #include "app/Services.h"
@@ -111,6 +112,23 @@ Flood flood(CommandLog *log, int startLength, FrameClock &clock)
     return {floodLines / ((end - start) / 1e9), gap, frames};
 }
 
+// Median rate and worst gap of a few floods: the machine may be shared.
+Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock)
+{
+    constexpr int rounds = 3;
+    std::vector<double> rates;
+    Flood worst{0, 0, 0};
+    for (int i = 0; i < rounds; ++i) {
+        const Flood one = flood(log, startLength, clock);
+        rates.push_back(one.linesPerSecond);
+        worst.longestGapMs = std::max(worst.longestGapMs, one.longestGapMs);
+        worst.frames += one.frames;
+    }
+    std::sort(rates.begin(), rates.end());
+    worst.linesPerSecond = rates[rounds / 2];
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -138,7 +156,7 @@ int main(int argc, char *argv[])
                 commandProvider: Store.commandFlashProvider
             }
         })",
-                      QUrl(QStringLiteral("bench:console_flood.qml")));
+                      QUrl::fromLocalFile(QStringLiteral("console_flood.qml")));
     std::unique_ptr<QObject> root(component.create());
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
@@ -150,15 +168,15 @@ int main(int argc, char *argv[])
     qInfo("platform %s, graphics api %d", qPrintable(QGuiApplication::platformName()),
           int(window->rendererInterface()->graphicsApi()));
 
-    const Flood shortLog = flood(store.commandFlashProvider(), 1'000, clock);
-    const Flood longLog = flood(store.commandFlashProvider(), 100'000, clock);
+    const Flood shortLog = repeatedFlood(store.commandFlashProvider(), 1'000, clock);
+    const Flood longLog = repeatedFlood(store.commandFlashProvider(), 100'000, clock);
     const double peak = peakMemoryMiB();
 
     const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond)
         / std::min(shortLog.linesPerSecond, longLog.linesPerSecond);
-    reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log"), shortLog.linesPerSecond,
+    reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log (median of 3)"), shortLog.linesPerSecond,
                  QStringLiteral("lines/s"), QStringLiteral(">= 100000"), shortLog.linesPerSecond >= 100'000);
-    reportFigure(QStringLiteral("console flood: lines/s from a 100,000-line log"), longLog.linesPerSecond,
+    reportFigure(QStringLiteral("console flood: lines/s from a 100,000-line log (median of 3)"), longLog.linesPerSecond,
                  QStringLiteral("lines/s"), QStringLiteral(">= 100000"), longLog.linesPerSecond >= 100'000);
     reportFigure(QStringLiteral("console flood: rate ratio short/long log"), ratio, QStringLiteral("x"),
                  QStringLiteral("<= 2"), ratio <= 2);
