@@ -1,0 +1,192 @@
+// A flood of published lines into one page's log while the console shows it in a
+// real window: sustained lines per second with a short and with a long log, the
+// longest time without a frame during the flood, and peak memory. Each flood
+// publishes 50,000 lines, 1,000 per turn of the event loop.
+#include "BenchReport.h"
+#include "app/Fonts.h"
+#include "app/Services.h"
+#include "state/Store.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+namespace {
+
+constexpr int floodLines = 50'000;
+// Lines per turn of the event loop: what one read of a busy child process can bring.
+constexpr int linesPerTurn = 1'000;
+
+// Frame times, written from whichever thread renders.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow *window)
+    {
+        m_clock.start();
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                QMutexLocker lock(&m_mutex);
+                m_frames.push_back(m_clock.nsecsElapsed());
+            },
+            Qt::DirectConnection);
+    }
+
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+    /// Longest stretch in [from, to] without a frame, in ms, and the frames in it.
+    std::pair<double, int> longestGap(qint64 from, qint64 to)
+    {
+        QMutexLocker lock(&m_mutex);
+        qint64 previous = from;
+        qint64 longest = 0;
+        int frames = 0;
+        for (qint64 frame : m_frames) {
+            if (frame < from || frame > to)
+                continue;
+            longest = std::max(longest, frame - previous);
+            previous = frame;
+            ++frames;
+        }
+        longest = std::max(longest, to - previous);
+        return {longest / 1e6, frames};
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QMutex m_mutex;
+    std::vector<qint64> m_frames;
+};
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Flood {
+    double linesPerSecond;
+    double longestGapMs;
+    int frames;
+};
+
+Flood flood(CommandLog *log, int startLength, FrameClock &clock)
+{
+    QStringList earlier;
+    earlier.reserve(startLength);
+    for (int i = 0; i < startLength; ++i)
+        earlier << QStringLiteral("Writing at 0x%1... (%2 %)").arg(i * 1024, 8, 16, QLatin1Char('0')).arg(i % 100);
+    log->set(earlier);
+    settle(500);
+
+    int written = 0;
+    QEventLoop loop;
+    std::function<void()> turn = [&] {
+        for (int i = 0; i < linesPerTurn; ++i, ++written)
+            log->publish(QStringLiteral("Writing at 0x%1... (%2 %)").arg(written * 1024, 8, 16, QLatin1Char('0')).arg(written % 100));
+        if (written < floodLines)
+            QTimer::singleShot(0, turn);
+        else
+            loop.quit();
+    };
+    const qint64 start = clock.now();
+    QTimer::singleShot(0, turn);
+    loop.exec();
+    const qint64 end = clock.now();
+    const auto [gap, frames] = clock.longestGap(start, end);
+    return {floodLines / ((end - start) / 1e9), gap, frames};
+}
+
+// Median rate and worst gap of a few floods: the machine may be shared.
+Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock)
+{
+    constexpr int rounds = 3;
+    std::vector<double> rates;
+    Flood worst{0, 0, 0};
+    for (int i = 0; i < rounds; ++i) {
+        const Flood one = flood(log, startLength, clock);
+        rates.push_back(one.linesPerSecond);
+        worst.longestGapMs = std::max(worst.longestGapMs, one.longestGapMs);
+        worst.frames += one.frames;
+    }
+    std::sort(rates.begin(), rates.end());
+    worst.linesPerSecond = rates[rounds / 2];
+    return worst;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerBundledFonts();
+
+    Services services;
+    Store store(services);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    Store::attach(&engine, &store);
+
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Tessaro
+        Window {
+            width: 620
+            height: 450
+            visible: true
+            Console {
+                anchors.fill: parent
+                commandProvider: Store.commandFlashProvider
+            }
+        })",
+                      QUrl::fromLocalFile(QStringLiteral("console_flood.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        qCritical() << component.errors();
+        return 1;
+    }
+    FrameClock clock(window);
+    settle(500);
+    qInfo("platform %s, graphics api %d", qPrintable(QGuiApplication::platformName()),
+          int(window->rendererInterface()->graphicsApi()));
+
+    const Flood shortLog = repeatedFlood(store.commandFlashProvider(), 1'000, clock);
+    const Flood longLog = repeatedFlood(store.commandFlashProvider(), 100'000, clock);
+    const double peak = peakMemoryMiB();
+
+    const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond)
+        / std::min(shortLog.linesPerSecond, longLog.linesPerSecond);
+    reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log (median of 3)"), shortLog.linesPerSecond,
+                 QStringLiteral("lines/s"), QStringLiteral(">= 100000"), shortLog.linesPerSecond >= 100'000);
+    reportFigure(QStringLiteral("console flood: lines/s from a 100,000-line log (median of 3)"), longLog.linesPerSecond,
+                 QStringLiteral("lines/s"), QStringLiteral(">= 100000"), longLog.linesPerSecond >= 100'000);
+    reportFigure(QStringLiteral("console flood: rate ratio short/long log"), ratio, QStringLiteral("x"),
+                 QStringLiteral("<= 2"), ratio <= 2);
+    reportFigure(QStringLiteral("console flood: longest frame gap, 1,000-line log"), shortLog.longestGapMs,
+                 QStringLiteral("ms"), QStringLiteral("<= 100"), shortLog.longestGapMs <= 100);
+    reportFigure(QStringLiteral("console flood: longest frame gap, 100,000-line log"), longLog.longestGapMs,
+                 QStringLiteral("ms"), QStringLiteral("<= 100"), longLog.longestGapMs <= 100);
+    reportFigure(QStringLiteral("console flood: frames during the floods"), shortLog.frames + longLog.frames,
+                 QStringLiteral("frames"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("console flood: peak memory (VmHWM)"), peak, QStringLiteral("MiB"),
+                 QStringLiteral("-"), true);
+    return 0;
+}

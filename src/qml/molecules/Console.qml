@@ -1,0 +1,182 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaro
+
+// The page's command log on a dark panel. It follows the newest line, lets each line
+// be selected and copied on its own, and offers Clear while there is something to clear.
+Item {
+    id: console
+
+    required property CommandLog commandProvider
+    // Rounds the panel's right-hand corners, where it meets the edge of its card.
+    property real cornerRadius: 0
+
+    readonly property bool empty: !commandProvider || commandProvider.count === 0
+
+    // Scrolls to the end once the new rows are laid out, from wherever the user left it.
+    function followEnd() {
+        if (empty)
+            return;
+        follow.stop();
+        follow.from = lines.contentY;
+        follow.to = Math.max(lines.originY, lines.originY + lines.contentHeight - lines.height);
+        follow.start();
+    }
+
+    clip: cornerRadius > 0
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: -console.cornerRadius
+        radius: console.cornerRadius
+        color: Qt.rgba(0, 0, 0, 0.87)
+    }
+
+    Connections {
+        target: console.commandProvider
+        function onRowsInserted() { Qt.callLater(console.followEnd); }
+        function onModelReset() { Qt.callLater(console.followEnd); }
+    }
+
+    ListView {
+        id: lines
+        objectName: "lines"
+        anchors.fill: parent
+        anchors.margins: 20
+        visible: !console.empty
+        clip: true
+        model: console.commandProvider
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.name: "Console"
+        Accessible.role: Accessible.List
+
+        ScrollBar.vertical: ScrollBar {}
+
+        NumberAnimation {
+            id: follow
+            target: lines
+            property: "contentY"
+            duration: 200
+            easing.type: Easing.InOutCubic
+            // Row heights are estimated until built; land exactly on the last line.
+            onFinished: lines.positionViewAtEnd()
+        }
+
+        delegate: TextEdit {
+            id: lineText
+            required property string line
+            required property int index
+
+            width: ListView.view.width
+            text: line
+            readOnly: true
+            selectByMouse: true
+            persistentSelection: true
+            focus: ListView.isCurrentItem
+            wrapMode: TextEdit.WrapAnywhere
+            topPadding: 5
+            bottomPadding: 5
+            color: "white"
+            selectionColor: Theme.primary
+            font.family: Theme.monoFamily
+            font.pixelSize: 14
+            Accessible.role: Accessible.StaticText
+            Accessible.name: line
+
+            ListView.onPooled: deselect()
+            Keys.onMenuPressed: lineMenu.openFor(lineText)
+
+            // Only the right button: left presses go on to the text for selecting.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                cursorShape: Qt.IBeamCursor
+                onClicked: lineMenu.openFor(lineText)
+            }
+        }
+    }
+
+    // One menu for all lines; it acts on the line it was opened for.
+    Menu {
+        id: lineMenu
+        objectName: "lineMenu"
+        property TextEdit target: null
+
+        function openFor(edit: TextEdit) {
+            target = edit;
+            popup();
+        }
+
+        MenuItem {
+            text: "Copy"
+            enabled: lineMenu.target !== null && lineMenu.target.selectedText.length > 0
+            onTriggered: lineMenu.target.copy()
+        }
+        MenuItem {
+            text: "Select All"
+            onTriggered: lineMenu.target.selectAll()
+        }
+    }
+
+    ColumnLayout {
+        objectName: "placeholder"
+        anchors.centerIn: parent
+        visible: console.empty
+        spacing: 40
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: Glyphs.console
+            font.family: Theme.iconFamily
+            font.pixelSize: 100
+            color: "grey"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Nothing to see here ..."
+            font.family: Theme.textFamily
+            font.pixelSize: 34
+            color: "grey"
+        }
+    }
+
+    Button {
+        id: clearButton
+        objectName: "clearButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 1
+        anchors.bottomMargin: 1
+        width: 40
+        height: 40
+        padding: 0
+        visible: !console.empty
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: "Clear"
+        ToolTip.text: "Clear"
+        ToolTip.visible: hovered || visualFocus
+        onClicked: console.commandProvider.clear()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+
+        contentItem: Text {
+            text: Glyphs.erase
+            font.family: Theme.iconFamily
+            font.pixelSize: 24
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 20
+            color: Theme.primary
+            border.width: clearButton.visualFocus ? 2 : 0
+            border.color: "white"
+        }
+    }
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tessaro
+
+// One row of the action card's progress list: a step, or the status row below them.
+// The running step (and the status row once a run has ended) is raised; every other
+// row lies flat.
+Item {
+    id: row
+
+    required property string title
+    // The step's icon, or the status row's coloured circle; shown centred in the
+    // leading box.
+    property Item leading
+    // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
+    property string state: "pending"
+    // Step rows carry a badge with their state; the status row has none.
+    property bool isStep: true
+
+    readonly property bool raised: state === "inProgress"
+
+    implicitWidth: 300
+    implicitHeight: 65 + 2 * 5
+
+    DropShadow {
+        objectName: "shadow"
+        anchors.fill: box
+        source: box
+        visible: row.raised
+        radius: 10
+        samples: 21
+        color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
+        transparentBorder: true
+    }
+
+    Rectangle {
+        id: box
+        objectName: "box"
+        anchors.fill: parent
+        anchors.topMargin: 5
+        anchors.bottomMargin: 5
+        radius: 5
+        color: row.raised ? Theme.opaqueCardColor : Theme.flatRowColor
+
+        Behavior on color {
+            ColorAnimation {
+                duration: 200
+                easing.type: Easing.Linear
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 15
+            spacing: 15
+
+            Item {
+                id: leadingBox
+                Layout.preferredWidth: 35
+                Layout.fillHeight: true
+
+                Binding {
+                    target: row.leading
+                    property: "parent"
+                    value: leadingBox
+                }
+                Binding {
+                    target: row.leading
+                    property: "x"
+                    value: row.leading ? (leadingBox.width - row.leading.width) / 2 : 0
+                }
+                Binding {
+                    target: row.leading
+                    property: "y"
+                    value: row.leading ? (leadingBox.height - row.leading.height) / 2 : 0
+                }
+
+                Loader {
+                    objectName: "badge"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: -4
+                    anchors.bottomMargin: -4
+                    active: row.isStep
+                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.state] ?? null
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                font.pixelSize: 20
+                font.family: Theme.textFamily
+                color: Theme.stepTextColor
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    component BadgeDisc: Rectangle {
+        width: 19
+        height: 19
+        radius: width / 2
+        color: Theme.opaqueCardColor
+    }
+
+    component BadgeMark: BadgeDisc {
+        id: disc
+        property alias glyph: mark.text
+        property alias glyphColor: mark.color
+
+        Text {
+            id: mark
+            anchors.centerIn: parent
+            font.family: Theme.iconFamily
+            font.pixelSize: 15
+        }
+    }
+
+    Component {
+        id: doneBadge
+        BadgeMark {
+            objectName: "doneBadge"
+            glyph: Glyphs.success
+            glyphColor: Theme.standardGreen
+        }
+    }
+
+    Component {
+        id: busyBadge
+        BadgeDisc {
+            objectName: "busyBadge"
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 15
+                height: 15
+                padding: 0
+                running: true
+            }
+        }
+    }
+
+    Component {
+        id: waitingBadge
+        BadgeMark {
+            objectName: "waitingBadge"
+            glyph: Glyphs.waiting
+            glyphColor: Theme.stepTextColor
+        }
+    }
+
+    Component {
+        id: failBadge
+        BadgeMark {
+            objectName: "failBadge"
+            glyph: Glyphs.failure
+            glyphColor: Theme.errorColor
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "runner/StepRules.h"
+#include "state/CommandLog.h"
+#include "state/StepList.h"
+#include "state/StepOutcome.h"
+#include "state/Store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+/// Runs one page's steps in order and holds the action card's view state.
+///
+/// It has no loop of its own: apply() walks the steps and, by StepRules::decide(),
+/// starts the one due and sets each row's state. apply() runs after start(), after
+/// every completion and whenever the page's log gets a new value, so extra passes
+/// are harmless and exactly one step runs at a time.
+///
+/// Destroying the controller (the card goes away) sets every step back to pending.
+class ActionCardController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY inputsChanged)
+    Q_PROPERTY(StepList *actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(CommandLog *commandProvider READ commandProvider WRITE setCommandProvider NOTIFY inputsChanged)
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY inputsChanged)
+
+    /// -1 while none.
+    Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY viewChanged)
+    Q_PROPERTY(bool running READ running NOTIFY viewChanged)
+    /// -1 while none.
+    Q_PROPERTY(int failedIndex READ failedIndexOrMinusOne NOTIFY viewChanged)
+    Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY viewChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
+    /// The status row's look: raised once the run has ended.
+    Q_PROPERTY(bool statusRaised READ statusRaised NOTIFY viewChanged)
+    Q_PROPERTY(bool statusFailed READ statusFailed NOTIFY viewChanged)
+
+public:
+    explicit ActionCardController(QObject *parent = nullptr);
+    ~ActionCardController() override;
+
+    Store *store() const { return m_store; }
+    void setStore(Store *store);
+    StepList *actions() const { return m_actions; }
+    void setActions(StepList *actions);
+    CommandLog *commandProvider() const { return m_log; }
+    void setCommandProvider(CommandLog *log);
+    QString label() const { return m_label; }
+    void setLabel(const QString &label);
+
+    std::optional<int> currentIndex() const { return m_current; }
+    std::optional<int> failedIndex() const { return m_failed; }
+    int currentIndexOrMinusOne() const { return m_current.value_or(-1); }
+    int failedIndexOrMinusOne() const { return m_failed.value_or(-1); }
+    bool running() const { return m_running; }
+    bool startEnabled() const;
+    QString statusText() const { return status().text; }
+    bool statusRaised() const { return status().raised; }
+    bool statusFailed() const { return status().failed; }
+
+    /// The start button: every step pending, a fresh run from step 0. Does nothing
+    /// while start is not offered.
+    Q_INVOKABLE void start();
+    /// One pass of the rules over every step; starts the step that is due.
+    void apply();
+
+signals:
+    void inputsChanged();
+    void viewChanged();
+
+private:
+    struct ViewSnapshot {
+        std::optional<int> current;
+        std::optional<int> failed;
+        bool running = false;
+        bool startEnabled = false;
+        friend bool operator==(const ViewSnapshot &, const ViewSnapshot &) = default;
+    };
+
+    int stepCount() const;
+    StepRules::StatusRow status() const;
+    void holdPasses(const std::function<void()> &update);
+    void startStep(int position);
+    static void complete(const QPointer<ActionCardController> &card, const QPointer<Store> &store, int position,
+                         const StepOutcome &outcome);
+    void applyOutcome(int position, const StepOutcome &outcome);
+    void notifyView();
+    /// Runs the update and a pass of the rules while the controller exists; prints
+    /// "Error!" instead when it is gone. The Store outlives every card.
+    static void setStateProtected(const QPointer<ActionCardController> &card, const QPointer<Store> &store,
+                                  const std::function<void(ActionCardController &)> &update);
+
+    QPointer<Store> m_store;
+    QPointer<StepList> m_actions;
+    QPointer<CommandLog> m_log;
+    QMetaObject::Connection m_logConnection;
+    QMetaObject::Connection m_portConnection;
+    QString m_label;
+
+    std::optional<int> m_current;
+    std::optional<int> m_failed;
+    bool m_running = false;
+
+    int m_heldPasses = 0;
+    bool m_applying = false;
+    bool m_applyAgain = false;
+    ViewSnapshot m_shown;
+};

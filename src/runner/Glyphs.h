@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+/// Code points of the Material Icons font that more than one place draws. The font's
+/// ligature names are not reliable across renderers, so glyphs are named here once.
+/// QML sees them as the singleton `Glyphs`; C++ (for instance a step's icon) calls
+/// the static functions.
+class Glyphs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString success READ success CONSTANT)
+    Q_PROPERTY(QString failure READ failure CONSTANT)
+    Q_PROPERTY(QString waiting READ waiting CONSTANT)
+    Q_PROPERTY(QString start READ start CONSTANT)
+    Q_PROPERTY(QString erase READ erase CONSTANT)
+    Q_PROPERTY(QString console READ console CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    /// check
+    static QString success() { return QStringLiteral("\ue5ca"); }
+    /// close
+    static QString failure() { return QStringLiteral("\ue5cd"); }
+    /// schedule (a clock face)
+    static QString waiting() { return QStringLiteral("\ue8b5"); }
+    /// play_arrow
+    static QString start() { return QStringLiteral("\ue037"); }
+    /// delete_sweep: the console's Clear button and the "Erase Chip" step.
+    static QString erase() { return QStringLiteral("\ue16c"); }
+    /// terminal: the empty console's placeholder.
+    static QString console() { return QStringLiteral("\ueb8e"); }
+};

@@ -1,0 +1,97 @@
+import QtQuick
+import QtTest
+import Tessaro
+
+// The action card's wiring: the start button follows the controller, the rows follow
+// the steps, the status row follows the run.
+Item {
+    id: root
+    width: 970
+    height: 500
+
+    Component {
+        id: cardComponent
+        ActionCard {
+            anchors.fill: parent
+            label: "Start Flashing"
+            actions: helper.steps
+            commandProvider: Store.commandFlashProvider
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "ActionCard"
+        when: windowShown
+
+        function init() {
+            Store.serialProvider = "";
+            Store.commandFlashProvider.clear();
+        }
+
+        function rowStates(card) {
+            const states = [];
+            for (const title of ["Download Files", "Download Tools", "Install Firmware"])
+                states.push(findRow(card, title).state);
+            return states;
+        }
+
+        function findRow(item, title) {
+            if (item.title === title && item.isStep !== undefined)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findRow(item.children[i], title);
+                if (found)
+                    return found;
+            }
+            return null;
+        }
+
+        function test_runByKeyboardUntilAFailure() {
+            const runsBefore = helper.runs();
+            const card = createTemporaryObject(cardComponent, root);
+            const start = findChild(card, "startButton");
+            const status = findChild(card, "statusRow");
+            compare(start.Accessible.name, "Start Flashing");
+            verify(!start.enabled);
+            compare(status.title, "Complete");
+            compare(status.state, "pending");
+
+            Store.serialProvider = "COM3";
+            verify(start.enabled);
+            start.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Return);
+            verify(!start.enabled);
+            verify(Store.inProgProvider);
+            compare(rowStates(card), ["inProgress", "pending", "pending"]);
+            compare(Store.commandFlashProvider.count, 1);
+
+            helper.finish(0, true);
+            compare(rowStates(card), ["done", "inProgress", "pending"]);
+            helper.finish(1, false);
+            compare(rowStates(card), ["done", "fail", "pending"]);
+            compare(status.title, "Failed");
+            compare(status.state, "inProgress");
+            verify(start.enabled);
+            verify(!Store.inProgProvider);
+            compare(helper.runs() - runsBefore, 2);
+        }
+
+        function test_aNewCardShowsTheStepsPending() {
+            Store.serialProvider = "COM3";
+            const first = cardComponent.createObject(root);
+            findChild(first, "startButton").clicked();
+            helper.finish(0, true);
+            helper.finish(1, false);
+            compare(rowStates(first), ["done", "fail", "pending"]);
+            first.destroy();
+            tryVerify(() => helper.steps.items[0].stateName === "pending");
+
+            const card = createTemporaryObject(cardComponent, root);
+            compare(rowStates(card), ["pending", "pending", "pending"]);
+            compare(findChild(card, "statusRow").state, "pending");
+            compare(findChild(card, "statusRow").title, "Complete");
+            compare(Store.commandFlashProvider.count, 4); // the log outlives the card
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtTest
+import Tessaro
+
+// The row looks: a badge per step state, none on the status row, raised only while
+// in progress, and the theme's colours.
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    TestCase {
+        id: testCase
+        name: "ProgressCard"
+        when: windowShown
+        width: 400
+        height: 300
+
+        Component {
+            id: rowComponent
+            ProgressCard {
+                width: 350
+                title: "Download Files"
+                leading: Text {
+                    objectName: "icon"
+                    text: "\ue2c4"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 30
+                }
+            }
+        }
+
+        function makeRow(properties) {
+            return createTemporaryObject(rowComponent, root, properties);
+        }
+
+        function cleanup() {
+            Theme.dark = false;
+        }
+
+        function test_stepBadge_data() {
+            return [
+                { tag: "done", state: "done", badge: "doneBadge" },
+                { tag: "inProgress", state: "inProgress", badge: "busyBadge" },
+                { tag: "pending", state: "pending", badge: "waitingBadge" },
+                { tag: "fail", state: "fail", badge: "failBadge" }
+            ];
+        }
+
+        function test_stepBadge(data) {
+            const row = makeRow({ state: data.state, isStep: true });
+            const badge = findChild(row, "badge");
+            verify(badge.item);
+            compare(badge.item.objectName, data.badge);
+        }
+
+        function test_statusRowHasNoBadge_data() {
+            return [{ tag: "pending", state: "pending" }, { tag: "inProgress", state: "inProgress" }];
+        }
+
+        function test_statusRowHasNoBadge(data) {
+            const row = makeRow({ title: "Complete", state: data.state, isStep: false });
+            compare(findChild(row, "badge").item, null);
+        }
+
+        function test_look_data() {
+            return [
+                { tag: "inProgress step", state: "inProgress", isStep: true, raised: true },
+                { tag: "inProgress status row", state: "inProgress", isStep: false, raised: true },
+                { tag: "pending", state: "pending", isStep: true, raised: false },
+                { tag: "pending status row", state: "pending", isStep: false, raised: false },
+                { tag: "done", state: "done", isStep: true, raised: false },
+                { tag: "fail", state: "fail", isStep: true, raised: false }
+            ];
+        }
+
+        function test_look(data) {
+            const row = makeRow({ state: data.state, isStep: data.isStep });
+            const box = findChild(row, "box");
+            compare(row.raised, data.raised);
+            compare(findChild(row, "shadow").visible, data.raised);
+            verify(Qt.colorEqual(box.color, data.raised ? Theme.opaqueCardColor : Theme.flatRowColor));
+            compare(box.radius, 5);
+            compare(box.height, 65);
+        }
+
+        function test_raisingIsAnimated() {
+            const row = makeRow({ state: "pending" });
+            const box = findChild(row, "box");
+            row.state = "inProgress";
+            verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
+            tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
+            row.state = "done";
+            tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
+        }
+
+        function test_themeColours() {
+            const row = makeRow({ state: "pending" });
+            const box = findChild(row, "box");
+            const badge = findChild(row, "badge").item;
+            verify(Qt.colorEqual(box.color, "#F0F0F0"));
+            verify(Qt.colorEqual(badge.glyphColor, "#4E4E4E"));
+            Theme.dark = true;
+            tryVerify(() => Qt.colorEqual(box.color, "#2E2E2E"), 1000);
+            verify(Qt.colorEqual(badge.glyphColor, "#F0F0F0"));
+        }
+
+        function test_leadingSitsInItsBox() {
+            const row = makeRow({ state: "done" });
+            const icon = findChild(row, "icon");
+            verify(icon.parent !== row);
+            compare(icon.parent.width, 35);
+            const centre = icon.mapToItem(row, icon.width / 2, icon.height / 2);
+            fuzzyCompare(centre.x, 15 + 35 / 2, 1);
+            fuzzyCompare(centre.y, row.height / 2, 1);
+        }
+    }
+}

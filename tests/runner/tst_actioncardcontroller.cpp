@@ -1,0 +1,396 @@
+#include "TestStore.h"
+#include "runner/ActionCardController.h"
+
+#include <QAbstractItemModelTester>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A step that plays a script: publishes its own lines when run, then completes with
+// the given outcome right inside the run call, on the next turn of the event loop, or
+// when the test says so.
+struct ScriptedStep {
+    enum class Timing { Inside, Later, Held };
+
+    QString name;
+    StepOutcome outcome = StepOutcome::success();
+    Timing timing = Timing::Later;
+    QStringList ownLines;
+
+    int runs = 0;
+    ActionItem::Completion held;
+
+    void finish(StepOutcome result)
+    {
+        auto completion = std::move(held);
+        held = nullptr;
+        completion(std::move(result));
+    }
+};
+
+// Outcome letters: s success, f failure, e error, h held (completes only when the test says).
+ScriptedStep::Timing timingFor(QChar letter, ScriptedStep::Timing otherwise)
+{
+    return letter == u'h' ? ScriptedStep::Timing::Held : otherwise;
+}
+
+StepOutcome outcomeFor(QChar letter)
+{
+    switch (letter.toLatin1()) {
+    case 'f': return StepOutcome::failure();
+    case 'e': return StepOutcome::error(QStringLiteral("no such file"));
+    default: return StepOutcome::success();
+    }
+}
+
+class Fixture {
+public:
+    explicit Fixture(const QString &outcomes, ScriptedStep::Timing timing = ScriptedStep::Timing::Later)
+        : tester(store().commandFlashProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+        for (int i = 0; i < outcomes.size(); ++i) {
+            auto step = std::make_unique<ScriptedStep>();
+            step->name = QStringLiteral("Step %1").arg(QChar(u'A' + i));
+            step->outcome = outcomeFor(outcomes.at(i));
+            step->timing = timingFor(outcomes.at(i), timing);
+            step->ownLines = {step->name + QStringLiteral(" working")};
+            ScriptedStep *script = step.get();
+            steps.append(new ActionItem(step->name, QStringLiteral("\ue2c4"),
+                                        [script](const StepContext &context, ActionItem::Completion done) {
+                                            ++script->runs;
+                                            for (const QString &line : script->ownLines)
+                                                context.log->publish(line);
+                                            switch (script->timing) {
+                                            case ScriptedStep::Timing::Inside: done(script->outcome); break;
+                                            case ScriptedStep::Timing::Later:
+                                                QTimer::singleShot(0, [done, outcome = script->outcome] {
+                                                    done(outcome);
+                                                });
+                                                break;
+                                            case ScriptedStep::Timing::Held: script->held = std::move(done); break;
+                                            }
+                                        }));
+            scripts.push_back(std::move(step));
+        }
+        card = new ActionCardController;
+        card->setStore(&store());
+        card->setActions(&steps);
+        card->setCommandProvider(log());
+        card->setLabel(QStringLiteral("Start Flashing"));
+    }
+    ~Fixture() { delete card; }
+
+    Store &store() { return testStore.store(); }
+    CommandLog *log() { return store().commandFlashProvider(); }
+
+    QStringList rows() const
+    {
+        QStringList names;
+        for (ActionItem *item : steps.items())
+            names << item->stateName();
+        return names;
+    }
+
+    /// Waits for the run that start() began to end.
+    bool waitForEnd() { return QTest::qWaitFor([this] { return !store().inProgProvider(); }, 5000); }
+
+    TestStore testStore;
+    StepList steps;
+    std::vector<std::unique_ptr<ScriptedStep>> scripts;
+    QPointer<ActionCardController> card;
+    QAbstractItemModelTester tester;
+};
+
+QStringList runLines(const QString &name, const QString &ending)
+{
+    return {QStringLiteral("> Starting ") + name, name + QStringLiteral(" working"), ending};
+}
+
+QStringList completed(const QString &name)
+{
+    return runLines(name, QStringLiteral("> Completed ") + name);
+}
+
+QStringList failed(const QString &name)
+{
+    return runLines(name, QStringLiteral("> Failed ") + name + QStringLiteral(", halting"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedStep::Timing)
+
+class TestActionCardController : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Whole runs of three steps: the log, the rows, the status row and the flags at the end.
+    void runs_data()
+    {
+        QTest::addColumn<QString>("outcomes");
+        QTest::addColumn<ScriptedStep::Timing>("timing");
+        QTest::addColumn<QStringList>("expectedLog");
+        QTest::addColumn<QStringList>("expectedRows");
+        QTest::addColumn<int>("expectedFailedIndex");
+        QTest::addColumn<QString>("expectedStatus");
+
+        const QStringList allDone{"done", "done", "done"};
+        const QStringList allLines = completed("Step A") + completed("Step B") + completed("Step C");
+        QTest::newRow("all succeed") << "sss" << ScriptedStep::Timing::Later << allLines << allDone << -1
+                                     << "Complete";
+        QTest::newRow("all succeed, completing inside run")
+            << "sss" << ScriptedStep::Timing::Inside << allLines << allDone << -1 << "Complete";
+        QTest::newRow("second of three fails")
+            << "sfs" << ScriptedStep::Timing::Later << completed("Step A") + failed("Step B")
+            << QStringList{"done", "fail", "pending"} << 1 << "Failed";
+        QTest::newRow("first fails, inside run")
+            << "fss" << ScriptedStep::Timing::Inside << failed("Step A")
+            << QStringList{"fail", "pending", "pending"} << 0 << "Failed";
+        QTest::newRow("last fails") << "ssf" << ScriptedStep::Timing::Later
+                                    << completed("Step A") + completed("Step B") + failed("Step C")
+                                    << QStringList{"done", "done", "fail"} << 2 << "Failed";
+        QStringList errorLines = completed("Step A") + failed("Step B");
+        errorLines.insert(errorLines.size() - 1, QStringLiteral("Error: no such file"));
+        QTest::newRow("second ends with an error")
+            << "ses" << ScriptedStep::Timing::Later << errorLines << QStringList{"done", "fail", "pending"} << 1
+            << "Failed";
+    }
+
+    void runs()
+    {
+        QFETCH(QString, outcomes);
+        QFETCH(ScriptedStep::Timing, timing);
+        QFETCH(QStringList, expectedLog);
+        QFETCH(QStringList, expectedRows);
+        QFETCH(int, expectedFailedIndex);
+        QFETCH(QString, expectedStatus);
+
+        Fixture f(outcomes, timing);
+        f.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(f.card->startEnabled());
+        f.card->start();
+        QVERIFY(f.store().inProgProvider());
+        QVERIFY(!f.card->startEnabled());
+        QVERIFY(f.waitForEnd());
+
+        QCOMPARE(f.log()->lines(), expectedLog);
+        QCOMPARE(f.log()->count(), expectedLog.size()); // every line shows, quiet ones too
+        QCOMPARE(f.rows(), expectedRows);
+        QCOMPARE(f.card->failedIndexOrMinusOne(), expectedFailedIndex);
+        QCOMPARE(f.card->currentIndexOrMinusOne(), 3);
+        QCOMPARE(f.card->statusText(), expectedStatus);
+        QVERIFY(f.card->statusRaised());
+        QCOMPARE(f.card->statusFailed(), expectedFailedIndex >= 0);
+        QVERIFY(!f.card->running());
+        QVERIFY(f.card->startEnabled());
+        for (const auto &script : f.scripts)
+            QVERIFY(script->runs <= 1);
+        QVERIFY(f.testStore.printedLines().isEmpty());
+    }
+
+    // A step that completes inside its run call is not handled inside that call.
+    void completionInsideRunWaitsForTheEventLoop()
+    {
+        Fixture f(QStringLiteral("ss"), ScriptedStep::Timing::Inside);
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        QVERIFY(f.card->running());
+        QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
+        QCOMPARE(f.log()->lines(), (QStringList{"> Starting Step A", "Step A working"}));
+        QVERIFY(f.waitForEnd());
+        QCOMPARE(f.rows(), (QStringList{"done", "done"}));
+    }
+
+    // The first press: first row in progress, its start line visible at once, the flag set.
+    void firstPress()
+    {
+        Fixture f(QStringLiteral("hs"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        QSignalSpy view(f.card, &ActionCardController::viewChanged);
+        f.card->start();
+        QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
+        QCOMPARE(f.card->currentIndexOrMinusOne(), 0);
+        QVERIFY(f.card->running());
+        QVERIFY(f.store().inProgProvider());
+        QVERIFY(!f.card->startEnabled());
+        QVERIFY(!view.isEmpty());
+        QCOMPARE(f.log()->count(), 2);
+        QCOMPARE(f.log()->data(f.log()->index(0), CommandLog::LineRole).toString(), "> Starting Step A");
+        QCOMPARE(f.card->statusText(), "Complete");
+        QVERIFY(!f.card->statusRaised());
+    }
+
+    // Every published line makes a pass; none of them starts the running step again
+    // or the next one early.
+    void extraLinesNeverStartAStepTwice()
+    {
+        Fixture f(QStringLiteral("hh"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        for (int i = 0; i < 5; ++i)
+            f.log()->publish(QStringLiteral("tool says %1").arg(i));
+        f.card->apply();
+        QCOMPARE(f.scripts[0]->runs, 1);
+        QCOMPARE(f.scripts[1]->runs, 0);
+
+        f.scripts[0]->finish(StepOutcome::success());
+        QCOMPARE(f.scripts[1]->runs, 1);
+        QCOMPARE(f.rows(), (QStringList{"done", "inProgress"}));
+        for (int i = 0; i < 5; ++i)
+            f.log()->publish(QStringLiteral("more %1").arg(i));
+        QCOMPARE(f.scripts[0]->runs, 1);
+        QCOMPARE(f.scripts[1]->runs, 1);
+
+        f.scripts[1]->finish(StepOutcome::success());
+        QVERIFY(!f.store().inProgProvider());
+        QCOMPARE(f.log()->lines().filter(QStringLiteral("> Starting")),
+                 (QStringList{"> Starting Step A", "> Starting Step B"}));
+        QCOMPARE(f.log()->lines().mid(2, 5).first(), "tool says 0");
+        QCOMPARE(f.log()->lines().last(), "> Completed Step B");
+    }
+
+    // A result that arrives after the card is gone is dropped with one diagnostic line.
+    void completionAfterTheCardIsGone()
+    {
+        Fixture f(QStringLiteral("hs"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        const QStringList before = f.log()->lines();
+        delete f.card;
+        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+
+        f.scripts[0]->finish(StepOutcome::success());
+        QCOMPARE(f.testStore.printedLines(), QStringList{"Error!"});
+        QCOMPARE(f.log()->lines(), before);
+        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        QVERIFY(f.store().inProgProvider());
+        QCOMPARE(f.scripts[1]->runs, 0);
+    }
+
+    // A result that completes inside the run call of a card that is gone by the next
+    // turn of the event loop is dropped the same way.
+    void deferredCompletionAfterTheCardIsGone()
+    {
+        Fixture f(QStringLiteral("s"), ScriptedStep::Timing::Inside);
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        delete f.card;
+        QTRY_COMPARE(f.testStore.printedLines(), QStringList{"Error!"});
+        QVERIFY(f.store().inProgProvider());
+    }
+
+    void startAgainAfterAFailure()
+    {
+        Fixture f(QStringLiteral("fs"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        QVERIFY(f.waitForEnd());
+        const QStringList firstRun = f.log()->lines();
+        QCOMPARE(firstRun, failed("Step A"));
+
+        f.scripts[0]->timing = ScriptedStep::Timing::Held;
+        f.card->start();
+        QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
+        QCOMPARE(f.card->failedIndexOrMinusOne(), -1);
+        QCOMPARE(f.card->statusText(), "Complete");
+        QVERIFY(!f.card->statusRaised());
+        QVERIFY(!f.card->statusFailed());
+        QCOMPARE(f.log()->lines().mid(0, firstRun.size()), firstRun);
+        QCOMPARE(f.log()->lines().mid(firstRun.size()), (QStringList{"> Starting Step A", "Step A working"}));
+
+        f.scripts[0]->finish(StepOutcome::success());
+        QVERIFY(f.waitForEnd());
+        QCOMPARE(f.rows(), (QStringList{"done", "done"}));
+        QCOMPARE(f.card->statusText(), "Complete");
+    }
+
+    // Start is offered only with a port, and only when no run is going; the port is
+    // used for nothing else.
+    void startNeedsAPort()
+    {
+        Fixture f(QStringLiteral("h"));
+        QVERIFY(!f.card->startEnabled());
+        f.card->start();
+        QVERIFY(f.log()->lines().isEmpty());
+        QVERIFY(!f.store().inProgProvider());
+        QCOMPARE(f.scripts[0]->runs, 0);
+
+        QSignalSpy view(f.card, &ActionCardController::viewChanged);
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        QCOMPARE(view.count(), 1);
+        QVERIFY(f.card->startEnabled());
+        f.card->start();
+
+        f.store().setSerialProvider(QString());
+        QVERIFY(f.card->running());
+        f.scripts[0]->finish(StepOutcome::success());
+        QVERIFY(!f.store().inProgProvider());
+        QCOMPARE(f.rows(), QStringList{"done"});
+        QVERIFY(!f.card->startEnabled());
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        QVERIFY(f.card->startEnabled());
+    }
+
+    // Removing the card leaves shared steps pending for the next card of the page, and
+    // leaves the log and the flag alone.
+    void disposalResetsSteps()
+    {
+        Fixture f(QStringLiteral("sf"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        QVERIFY(f.waitForEnd());
+        QCOMPARE(f.rows(), (QStringList{"done", "fail"}));
+        const QStringList lines = f.log()->lines();
+        QSignalSpy flag(&f.store(), &Store::inProgProviderChanged);
+
+        delete f.card;
+        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        QCOMPARE(f.log()->lines(), lines);
+        QCOMPARE(flag.count(), 0);
+
+        ActionCardController next;
+        next.setStore(&f.store());
+        next.setActions(&f.steps);
+        next.setCommandProvider(f.log());
+        QCOMPARE(next.currentIndexOrMinusOne(), -1);
+        QCOMPARE(next.statusText(), "Complete");
+        QVERIFY(!next.statusRaised());
+        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+    }
+
+    // The console's Clear during a run: the run goes on into the empty log.
+    void clearDuringARun()
+    {
+        Fixture f(QStringLiteral("hs"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        f.log()->clear();
+        QCOMPARE(f.scripts[0]->runs, 1);
+        f.scripts[0]->finish(StepOutcome::success());
+        QVERIFY(f.waitForEnd());
+        QCOMPARE(f.log()->lines(), QStringList{"> Completed Step A"} + completed("Step B"));
+    }
+
+    // A step that reports twice is heard once.
+    void secondCompletionIsIgnored()
+    {
+        Fixture f(QStringLiteral("hh"));
+        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.card->start();
+        ActionItem::Completion done = f.scripts[0]->held;
+        f.scripts[0]->finish(StepOutcome::success());
+        done(StepOutcome::failure());
+        QCOMPARE(f.rows(), (QStringList{"done", "inProgress"}));
+        QCOMPARE(f.card->failedIndexOrMinusOne(), -1);
+        QCOMPARE(f.log()->lines().filter(QStringLiteral("> Failed")), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActionCardController)
+#include "tst_actioncardcontroller.moc"

@@ -1,0 +1,72 @@
+#include "QmlTestEngine.h"
+#include "TestStore.h"
+#include "state/StepList.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+// What the view tests drive from QML: writes into a command log (the log's writes are
+// C++ only) and three steps that complete when the test says so.
+class ViewTestHelper : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(StepList *steps READ steps CONSTANT)
+
+public:
+    explicit ViewTestHelper(QObject *parent = nullptr) : QObject(parent)
+    {
+        for (const char *name : {"Download Files", "Download Tools", "Install Firmware"}) {
+            const int position = int(m_held.size());
+            m_held.emplace_back();
+            m_steps.append(new ActionItem(QString::fromLatin1(name), QStringLiteral("\ue2c4"),
+                                          [this, position](const StepContext &, ActionItem::Completion done) {
+                                              ++m_runs;
+                                              m_held[position] = std::move(done);
+                                          }));
+        }
+    }
+
+    StepList *steps() { return &m_steps; }
+    Q_INVOKABLE void publish(CommandLog *log, const QString &line) { log->publish(line); }
+    Q_INVOKABLE void publishMany(CommandLog *log, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            log->publish(QStringLiteral("line %1").arg(i));
+    }
+    Q_INVOKABLE void finish(int position, bool success)
+    {
+        auto done = std::move(m_held[position]);
+        done(StepOutcome::fromBool(success));
+    }
+    Q_INVOKABLE int runs() const { return m_runs; }
+
+private:
+    StepList m_steps;
+    std::vector<ActionItem::Completion> m_held;
+    int m_runs = 0;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        // Each test file has an engine of its own; each gets a fresh Store and steps.
+        m_stores.push_back(std::make_unique<TestStore>());
+        prepareQmlTestEngine(engine, &m_stores.back()->store());
+        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ViewTestHelper(engine));
+    }
+
+private:
+    std::vector<std::unique_ptr<TestStore>> m_stores;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_runner_views, Setup)
+#include "tst_runner_views.moc"
