@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
+    // Lets desktops match the window to the installed tessaro-tools.desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaro-tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
 
