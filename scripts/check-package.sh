@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the .deb the way a technician would (apt-get install ./file.deb) on a fresh
 # Debian 12 system that has never seen the project, a chroot made with debootstrap,
-# then starts the program there under Xvfb and checks that its window draws a first frame.
+# then starts the program there under Xvfb, without any network, and checks that its
+# window draws a first frame and that it tried no network connection on the way.
 #
 # Usage (as root): scripts/check-package.sh [path/to/tessaro-tools.deb]
 #   Without a path the package is made first with scripts/package.sh.
@@ -13,7 +14,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="${TESSARO_RELEASE_DIR:-$root/build-release}/check-package"
-base_tar="$work/bookworm-base.tar"
+# Only what the check itself uses; the package must bring everything else.
+check_tools="xvfb,xauth,x11-utils,x11-apps,strace"
+base_tar="$work/bookworm-base-$(echo "$check_tools" | md5sum | cut -c1-8).tar"
 chroot_dir="$work/root"
 title="Quorvel Tessaro+ Tools"
 display=":77"
@@ -69,7 +72,9 @@ copy_apt_sources() {
     [ -f "$f" ] || continue
     cp "$f" "$chroot_dir$f"
     for key in $(grep -ohE '(Signed-By:[[:space:]]*|signed-by=)/[^] ]+' "$f" | sed -E 's/^(Signed-By:[[:space:]]*|signed-by=)//'); do
-      [ -f "$key" ] && [ ! -f "$chroot_dir$key" ] && install -D -m 644 "$key" "$chroot_dir$key"
+      if [ -f "$key" ] && [ ! -f "$chroot_dir$key" ]; then
+        install -D -m 644 "$key" "$chroot_dir$key"
+      fi
     done
   done
 }
@@ -80,13 +85,31 @@ mount_into_chroot() {
   mounted+=("${*: -1}")
 }
 
+# The processes this script started inside the chroot (the program, Xvfb and their
+# children): those whose root directory is the chroot.
+chroot_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$chroot_dir" ] && echo "${p#/proc/}"
+  done
+  return 0
+}
+
 app_pid=""
-xvfb_pid=""
 cleanup() {
   set +e
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  local i
+  local pids i
+  pids=$(chroot_pids)
+  if [ -n "$pids" ]; then
+    kill $pids 2>/dev/null
+    for i in $(seq 50); do
+      [ -z "$(chroot_pids)" ] && break
+      sleep 0.1
+    done
+    pids=$(chroot_pids)
+    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+    sleep 0.2
+  fi
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" || umount -l "${mounted[i]}"
   done
@@ -112,7 +135,7 @@ if [ ! -f "$base_tar" ]; then
   mirror=$(host_mirror | head -1)
   [ -n "$mirror" ] || fail "found no Debian 12 (bookworm) apt source on this machine"
   say "making a clean Debian 12 chroot with debootstrap (cached for next time)"
-  debootstrap --variant=minbase --include=xvfb,xauth,x11-utils,x11-apps \
+  debootstrap --variant=minbase --include="$check_tools" \
     bookworm "$chroot_dir" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     fail "debootstrap failed; see $work/debootstrap.log"
   in_chroot apt-get clean
@@ -148,16 +171,18 @@ install -d -m 700 -o 4242 -g 4242 "$chroot_dir/run/user/4242"
 say "starting Xvfb and the program"
 chroot "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin \
   Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
 for _ in $(seq 100); do
   [ -S "$chroot_dir/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
 [ -S "$chroot_dir/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start; see $work/xvfb.log"
 
+# In a network namespace of its own (no interface but a downed loopback; the X server
+# is reached through its socket file), traced for every connection it attempts.
 launched=$SECONDS
-chroot --userspec=4242:4242 "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
+unshare --net chroot --userspec=4242:4242 "$chroot_dir" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
   HOME=/home/technician USER=technician XDG_RUNTIME_DIR=/run/user/4242 DISPLAY="$display" \
+  strace -f -qq -e trace=connect,sendto,sendmsg -e signal=none -o /tmp/network.trace \
   tessaro-tools >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -184,6 +209,15 @@ done
 
 say "window \"$title\" ($window) drew its first frame $((SECONDS - launched))s after start: $verdict"
 say "first frame saved as $work/first-frame.png"
+
+# Give it a few seconds past the first frame before judging what it tried to reach.
+sleep 5
+kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log"; fail "the program exited after its first frame"; }
 cleanup
+cp "$chroot_dir/tmp/network.trace" "$work/network.trace"
+if grep -E 'AF_INET' "$work/network.trace"; then
+  fail "the program tried to reach the network on its own (above; full trace in $work/network.trace)"
+fi
+say "no network connection attempted ($(grep -c . "$work/network.trace") traced calls, all local)"
 remove_chroot
 say "package check passed"
