@@ -1,5 +1,6 @@
 #include "app/Fonts.h"
 #include "app/Services.h"
+#include "app/Settings.h"
 #include "app/StandardOutput.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     services.standardOutput = &standardOutput;
     LibSerialPortSource portSource;
     services.portSource = &portSource;
+    const Settings settings = Settings::fromEnvironment();
+    services.settings = &settings;
     Store store(services);
 
     QQmlApplicationEngine engine;
