@@ -1,9 +1,10 @@
 pragma Singleton
 import QtQuick
 
-// The program's two colour themes. `dark` follows the system's light or dark setting.
+// The program's two colour themes. `dark` follows the system's light or dark setting
+// while the program runs.
 QtObject {
-    property bool dark: false
+    property bool dark: SystemColorScheme.dark
 
     readonly property color primary: "#00ADE2"
     // Cards are translucent so that the window backdrop shows through faintly.
@@ -22,7 +23,11 @@ QtObject {
     // Marks a selected port and a successful run.
     readonly property color green: "#00B633"
     readonly property color standardGreen: "#4CAF50"
+    // Material yellow, shade 800.
     readonly property color darkYellow: "#F9A825"
+    // Large display text such as the "Coming Soon" headline.
+    readonly property color displayTextColor: dark ? "#B3FFFFFF" : "#8A000000"
+    readonly property int headline3Size: 48
 
     // Light text is set in Roboto; the dark theme keeps the platform's default face.
     readonly property string textFamily: dark ? Qt.application.font.family : "Roboto"
