@@ -1,23 +1,27 @@
 #include "app/Fonts.h"
 #include "app/Services.h"
 #include "app/StandardOutput.h"
+#include "platform/WindowBackdrop.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
+    // A backdrop material shows only through a window that can be transparent.
+    if (WindowBackdrop::isAvailable())
+        QQuickWindow::setDefaultAlphaBuffer(true);
 
     StandardOutput standardOutput;
     Services services;

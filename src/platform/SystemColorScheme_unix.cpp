@@ -44,7 +44,10 @@ public:
         , m_bus(QDBusConnection::sessionBus()) {
         if (!m_bus.isConnected())
             return;
-        m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+        // No sender filter: with the portal's well-known name, QtDBus resolves its
+        // owner in the background and drops announcements that arrive before that.
+        // Only the portal speaks this interface on this path.
+        m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                       SLOT(onSettingChanged(QString, QString, QDBusVariant)));
         auto *portalWatch =
             new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Tessaro
 
 // The program's two colour themes. `dark` follows the system's light or dark setting
 // while the program runs.
@@ -14,6 +15,8 @@ QtObject {
     readonly property color windowColor: dark ? "#303030" : "#FAFAFA"
     readonly property color iconColor: dark ? "#FFFFFF" : "#8A000000"
     readonly property color disabledColor: dark ? "#62FFFFFF" : "#61000000"
+    // The selected menu entry's fill: the disabled colour at 10 % opacity.
+    readonly property color selectionFill: Qt.rgba(disabledColor.r, disabledColor.g, disabledColor.b, 0.1)
     readonly property color errorColor: dark ? "#CF6679" : "#D32F2F"
     readonly property color shadowColor: "#000000"
     readonly property color bodyTextColor: dark ? "#FFFFFF" : "#DD000000"
