@@ -13,7 +13,8 @@
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
