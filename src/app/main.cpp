@@ -1,14 +1,11 @@
-#include "app/Fonts.h"
 #include "app/Services.h"
 #include "app/StandardOutput.h"
-#include "platform/WindowBackdrop.h"
+#include "app/Startup.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
@@ -16,13 +13,7 @@ Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    registerBundledFonts();
-    // A backdrop material shows only through a window that can be transparent.
-    if (WindowBackdrop::isAvailable())
-        QQuickWindow::setDefaultAlphaBuffer(true);
+    prepareApplication();
 
     StandardOutput standardOutput;
     Services services;
@@ -37,6 +28,6 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/qml/Main.qml")));
+    engine.load(mainWindowUrl());
     return app.exec();
 }
