@@ -1,11 +1,13 @@
 #include "app/ProgramStart.h"
 
 #include "app/Fonts.h"
+#include "platform/WindowBackdrop.h"
 #include "state/Store.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 
 void prepareApplication() {
@@ -14,6 +16,9 @@ void prepareApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
+    // A backdrop material can only show through a window surface with an alpha channel.
+    if (WindowBackdrop::isAvailable())
+        QQuickWindow::setDefaultAlphaBuffer(true);
 }
 
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {

@@ -18,6 +18,9 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString start READ start CONSTANT)
     Q_PROPERTY(QString erase READ erase CONSTANT)
     Q_PROPERTY(QString console READ console CONSTANT)
+    Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
+    Q_PROPERTY(QString minimizeMenu READ minimizeMenu CONSTANT)
+    Q_PROPERTY(QString expandMenu READ expandMenu CONSTANT)
 
 public:
     using QObject::QObject;
@@ -34,4 +37,20 @@ public:
     static QString erase() { return QStringLiteral("\ue16c"); }
     /// terminal: the empty console's placeholder.
     static QString console() { return QStringLiteral("\ueb8e"); }
+
+    // The menu's pages.
+    /// flash_on
+    static QString flashPage() { return QStringLiteral("\ue3e7"); }
+    /// restart_alt
+    static QString resetPage() { return QStringLiteral("\uf053"); }
+    /// app_registration
+    static QString registerPage() { return QStringLiteral("\uef40"); }
+    /// science
+    static QString testPage() { return QStringLiteral("\uea4b"); }
+    /// construction: the placeholder of pages still to come.
+    static QString comingSoon() { return QStringLiteral("\uea3c"); }
+    /// keyboard_double_arrow_left: the expanded menu's toggle.
+    static QString minimizeMenu() { return QStringLiteral("\ueac3"); }
+    /// keyboard_double_arrow_right: the collapsed menu's toggle.
+    static QString expandMenu() { return QStringLiteral("\ueac9"); }
 };
