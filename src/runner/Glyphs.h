@@ -18,6 +18,9 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString start READ start CONSTANT)
     Q_PROPERTY(QString erase READ erase CONSTANT)
     Q_PROPERTY(QString console READ console CONSTANT)
+    Q_PROPERTY(QString downloadFiles READ downloadFiles CONSTANT)
+    Q_PROPERTY(QString downloadTool READ downloadTool CONSTANT)
+    Q_PROPERTY(QString install READ install CONSTANT)
 
 public:
     using QObject::QObject;
@@ -34,4 +37,10 @@ public:
     static QString erase() { return QStringLiteral("\ue16c"); }
     /// terminal: the empty console's placeholder.
     static QString console() { return QStringLiteral("\ueb8e"); }
+    /// file_download: the "Download Files" step.
+    static QString downloadFiles() { return QStringLiteral("\ue2c4"); }
+    /// system_update_alt (an arrow into a box): the "Download Tools" step.
+    static QString downloadTool() { return QStringLiteral("\ue8d6"); }
+    /// install_desktop: the "Install Firmware" step.
+    static QString install() { return QStringLiteral("\uf016"); }
 };
