@@ -34,34 +34,44 @@ void DownloadJob::sendNext() {
     if (!request.announcement.isEmpty() && m_log)
         m_log->publish(request.announcement);
 
-    QNetworkRequest httpRequest(QUrl(QStringLiteral("https://") + m_host + request.serverPath));
-    // Checked by hand rather than by policy: only https may follow https, whatever the
-    // scheme of the new address.
-    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
-    httpRequest.setMaximumRedirectsAllowed(maximumRedirects);
-    m_refusedRedirect = false;
+    m_redirects = 0;
+    get(QUrl(QStringLiteral("https://") + m_host + request.serverPath));
+}
+
+void DownloadJob::get(const QUrl &url) {
+    QNetworkRequest httpRequest(url);
+    // Redirects are followed here rather than inside the client, so that only https
+    // can ever follow https, whatever the new address says, and every hop is counted.
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_network->get(httpRequest);
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
-        if (target.scheme() == QLatin1String("https")) {
-            emit reply->redirectAllowed();
-        } else {
-            m_refusedRedirect = true;
-            reply->abort();
-        }
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
 }
+
+namespace {
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+} // namespace
 
 void DownloadJob::handleReply(QNetworkReply *reply) {
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    // A refused or endless redirect chain and a response that never came are errors of
-    // the transfer, not answers of the server.
-    if (m_refusedRedirect || error == QNetworkReply::TooManyRedirectsError ||
-        error == QNetworkReply::InsecureRedirectError || !status.isValid()) {
+    if (!status.isValid()) { // no answer at all
         finish(StepOutcome::failure());
+        return;
+    }
+    const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (redirect.isValid() && isRedirectStatus(status.toInt())) {
+        // A refused or endless redirect chain is an error of the transfer, not an
+        // answer of the server.
+        const QUrl target = reply->url().resolved(redirect.toUrl());
+        if (target.scheme() != QLatin1String("https") || m_redirects == maximumRedirects) {
+            finish(StepOutcome::failure());
+            return;
+        }
+        ++m_redirects;
+        get(target);
         return;
     }
     if (status.toInt() != 200) {

@@ -13,6 +13,7 @@
 class CommandLog;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 /// One file to fetch from the firmware server and save in the support directory.
 struct DownloadRequest {
@@ -43,6 +44,7 @@ public:
 
 private:
     void sendNext();
+    void get(const QUrl &url);
     void handleReply(QNetworkReply *reply);
     /// Writes the body next to the target and puts it in place only once it is whole.
     bool save(const DownloadRequest &request, const QByteArray &body);
@@ -59,5 +61,6 @@ private:
     qsizetype m_next = 0;
     /// Looked up at the first save and reused for the rest of the run.
     QString m_directory;
-    bool m_refusedRedirect = false;
+    /// Redirects followed for the current file.
+    int m_redirects = 0;
 };
