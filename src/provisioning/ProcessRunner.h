@@ -36,6 +36,8 @@ public:
     void run(const QString &program, const QStringList &arguments);
     /// Ends the child if it still runs; with no child running it touches no process.
     void kill();
+    /// The system's id of the running child; 0 when none runs.
+    qint64 processId() const { return m_process.processId(); }
 
 signals:
     void finished(const ProcessRunner::Result &result);
