@@ -78,9 +78,8 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         const QString reason =
             QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         if (m_log)
-            m_log->replace(QStringLiteral("Error downloading file. Code %1\n\nDetails: %2")
-                               .arg(status.toInt())
-                               .arg(reason));
+            m_log->replace(QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
+                           QStringLiteral("\n\nDetails: ") + reason);
         finish(StepOutcome::failure());
         return;
     }

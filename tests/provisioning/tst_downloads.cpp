@@ -242,6 +242,11 @@ private slots:
                                           << "Error downloading file. Code 204\n\nDetails: No Content";
         QTest::newRow("500") << 0 << 500 << QByteArray("Internal Server Error")
                              << "Error downloading file. Code 500\n\nDetails: Internal Server Error";
+        QTest::newRow("redirect without a location")
+            << 0 << 302 << QByteArray("Found") << "Error downloading file. Code 302\n\nDetails: Found";
+        QTest::newRow("reason phrase with a placeholder")
+            << 0 << 404 << QByteArray("Gone %1 away")
+            << "Error downloading file. Code 404\n\nDetails: Gone %1 away";
         QTest::newRow("empty reason phrase")
             << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: ";
     }
