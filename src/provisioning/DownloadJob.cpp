@@ -61,11 +61,12 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         finish(StepOutcome::failure());
         return;
     }
-    const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (redirect.isValid() && isRedirectStatus(status.toInt())) {
+    // Without a location a redirect status is an answer like any other.
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!location.isEmpty() && isRedirectStatus(status.toInt())) {
         // A refused or endless redirect chain is an error of the transfer, not an
         // answer of the server.
-        const QUrl target = reply->url().resolved(redirect.toUrl());
+        const QUrl target = reply->url().resolved(location);
         if (target.scheme() != QLatin1String("https") || m_redirects == maximumRedirects) {
             finish(StepOutcome::failure());
             return;

@@ -273,7 +273,7 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Download Files"));
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
-        QCOMPARE(h.log().lines(), QStringList{expectedEntry});
+        QCOMPARE(h.log().lines().join(" | "), expectedEntry);
         QCOMPARE(h.server().requests().size(), failingRequest + 1);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(readFile(h.filePath(imageFiles.at(i))),
