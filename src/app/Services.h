@@ -1,8 +1,10 @@
 #pragma once
 
 class QIODevice;
+class PlatformDescription;
 class PortSource;
 class Settings;
+class SupportDirectory;
 
 /// What the program is built from, made in main() (or by a test) and handed to the
 /// Store. Stand-ins go in here, and nowhere else.
@@ -16,4 +18,11 @@ struct Services {
 
     /// Server hosts and the flashing tool's expected digest.
     const Settings *settings = nullptr;
+
+    /// The operating system's name and path form for the provisioning steps; none
+    /// means the running system's.
+    const PlatformDescription *platform = nullptr;
+    /// Where the flashing tool and the firmware images are kept; the per-user
+    /// application data directory in the program, a temporary one in tests.
+    const SupportDirectory *supportDirectory = nullptr;
 };

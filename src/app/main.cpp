@@ -2,6 +2,8 @@
 #include "app/Services.h"
 #include "app/Settings.h"
 #include "app/StandardOutput.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -24,6 +26,10 @@ int main(int argc, char *argv[]) {
     services.standardOutput = &standardOutput;
     services.portSource = &portSource;
     services.settings = &settings;
+    const PlatformDescription platform = PlatformDescription::current();
+    services.platform = &platform;
+    const SupportDirectory supportDirectory = SupportDirectory::standard();
+    services.supportDirectory = &supportDirectory;
     Store store(services);
 
     QQmlApplicationEngine engine;

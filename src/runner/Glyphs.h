@@ -21,6 +21,9 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
     Q_PROPERTY(QString minimizeMenu READ minimizeMenu CONSTANT)
     Q_PROPERTY(QString expandMenu READ expandMenu CONSTANT)
+    Q_PROPERTY(QString downloadFiles READ downloadFiles CONSTANT)
+    Q_PROPERTY(QString downloadTool READ downloadTool CONSTANT)
+    Q_PROPERTY(QString install READ install CONSTANT)
 
 public:
     using QObject::QObject;
@@ -53,4 +56,10 @@ public:
     static QString minimizeMenu() { return QStringLiteral("\ueac3"); }
     /// keyboard_double_arrow_right: the collapsed menu's toggle.
     static QString expandMenu() { return QStringLiteral("\ueac9"); }
+    /// file_download: the "Download Files" step.
+    static QString downloadFiles() { return QStringLiteral("\ue2c4"); }
+    /// system_update_alt (an arrow into a box): the "Download Tools" step.
+    static QString downloadTool() { return QStringLiteral("\ue8d6"); }
+    /// install_desktop: the "Install Firmware" step.
+    static QString install() { return QStringLiteral("\uf016"); }
 };

@@ -1,5 +1,7 @@
 #include "state/Store.h"
 
+#include "provisioning/ProvisioningSteps.h"
+
 #include <QIODevice>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -13,6 +15,8 @@ Store::Store(const Services &services, QObject *parent)
     , m_services(services)
     , m_flashLog(new CommandLog(this))
     , m_resetLog(new CommandLog(this))
+    , m_flashActions(ProvisioningSteps::makeFlashActions(this))
+    , m_resetActions(ProvisioningSteps::makeResetActions(this))
 {
 }
 

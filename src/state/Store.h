@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "state/CommandLog.h"
+#include "state/StepList.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,10 @@ class Store : public QObject {
     Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
     Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
     Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)
+    /// The "Flash" page's steps, built once.
+    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT)
+    /// The "Reset" page's steps, built once.
+    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT)
 
 public:
     explicit Store(const Services &services, QObject *parent = nullptr);
@@ -35,6 +40,9 @@ public:
 
     CommandLog *commandFlashProvider() const { return m_flashLog; }
     CommandLog *commandResetProvider() const { return m_resetLog; }
+
+    StepList *flashActions() const { return m_flashActions; }
+    StepList *resetActions() const { return m_resetActions; }
 
     const Services &services() const { return m_services; }
 
@@ -55,4 +63,6 @@ private:
     bool m_inProgress = false;
     CommandLog *m_flashLog;
     CommandLog *m_resetLog;
+    StepList *m_flashActions;
+    StepList *m_resetActions;
 };
