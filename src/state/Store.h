@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/AccountProvider.h"
 #include "app/Services.h"
 #include "state/CommandLog.h"
 
@@ -22,6 +23,8 @@ class Store : public QObject {
     Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
     Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
     Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)
+    /// The sign-in state; it lives as long as the store, so page changes keep it.
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT)
 
 public:
     explicit Store(const Services &services, QObject *parent = nullptr);
@@ -35,6 +38,7 @@ public:
 
     CommandLog *commandFlashProvider() const { return m_flashLog; }
     CommandLog *commandResetProvider() const { return m_resetLog; }
+    AccountProvider *accountProvider() const { return m_accountProvider; }
 
     const Services &services() const { return m_services; }
 
@@ -55,4 +59,5 @@ private:
     bool m_inProgress = false;
     CommandLog *m_flashLog;
     CommandLog *m_resetLog;
+    AccountProvider *m_accountProvider;
 };
