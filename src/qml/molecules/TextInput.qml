@@ -89,7 +89,6 @@ FocusScope {
             background: null
             placeholderText: ""
             Accessible.name: root.label
-            Accessible.passwordEdit: root.obscure
 
             onTextEdited: root.edited(text)
             onAccepted: root.submitted()
