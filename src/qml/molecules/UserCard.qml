@@ -199,6 +199,7 @@ Item {
         height: formLoader.item ? formLoader.item.implicitHeight : 0
         padding: 0
         background: null
+        onOpened: if (formLoader.item) formLoader.item.refreshBackdrop()
 
         Loader {
             id: formLoader

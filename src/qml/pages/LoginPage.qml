@@ -15,8 +15,15 @@ Item {
     // the form (the window's content when the form sits in a dialog). None: no blur.
     property Item backdrop: null
     readonly property bool accountPresent: Store.accountProvider.signedIn
+    property int backdropGeometry: 0
 
     signal closeRequested()
+
+    // Call once the form has come to rest over the backdrop (a dialog's opening
+    // animation moves it without telling bindings), so the blur lines up again.
+    function refreshBackdrop() {
+        backdropGeometry++;
+    }
 
     implicitWidth: 700
     implicitHeight: panel.height
@@ -60,9 +67,9 @@ Item {
                 visible: false
                 sourceItem: page.backdrop
                 // Re-read when the window or the panel changes size, which is when the
-                // centred panel moves over the backdrop.
+                // centred panel moves over the backdrop, and when asked to.
                 sourceRect: {
-                    void [page.Window.width, page.Window.height, panel.width, panel.height];
+                    void [page.Window.width, page.Window.height, panel.width, panel.height, page.backdropGeometry];
                     return page.backdrop ? panel.mapToItem(page.backdrop, 0, 0, panel.width, panel.height)
                                          : Qt.rect(0, 0, 0, 0);
                 }
