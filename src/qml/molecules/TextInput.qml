@@ -42,6 +42,7 @@ FocusScope {
 
     Rectangle {
         id: box
+        objectName: "box"
         anchors.fill: parent
         anchors.margins: 8
         radius: 10

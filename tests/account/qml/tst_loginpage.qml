@@ -224,16 +224,30 @@ Item {
             compare(field("usernameInput").text, "marker");
         }
 
-        function test_focusColours() {
+        function cleanup() {
+            Theme.dark = false;
+        }
+
+        function test_focusColours_data() {
+            return [
+                { tag: "light", dark: false, lostIcon: "#000000", fill: "#f5f5f5" },
+                { tag: "dark", dark: true, lostIcon: "#d8d8d8", fill: "#636363" }
+            ];
+        }
+
+        function test_focusColours(data) {
+            Theme.dark = data.dark;
             const input = part("usernameInput");
             const icon = findChild(input, "icon");
+            // The start colours hold until the focus first changes, whatever the theme.
             compare(String(icon.color), "#d8d8d8");
             compare(String(input.borderColor), "#e6e6e6");
+            compare(String(findChild(input, "box").color), data.fill);
             field("usernameInput").forceActiveFocus(Qt.TabFocusReason);
             compare(String(icon.color), String(Theme.primary));
             compare(String(input.borderColor), String(Theme.primary));
             field("passwordInput").forceActiveFocus(Qt.TabFocusReason);
-            compare(String(icon.color), Theme.dark ? "#d8d8d8" : "#000000");
+            compare(String(icon.color), data.lostIcon);
             compare(String(input.borderColor), "#e6e6e6");
         }
     }
