@@ -23,6 +23,8 @@ Item {
 
     // A light grey disc with the person glyph, filled in once somebody is signed in.
     component Avatar: Rectangle {
+        id: avatar
+        property bool filled
         implicitWidth: 40
         implicitHeight: 40
         radius: 20
@@ -30,8 +32,9 @@ Item {
         Accessible.ignored: true
 
         Text {
+            objectName: "avatarGlyph"
             anchors.centerIn: parent
-            text: card.signedIn ? Glyphs.person : Glyphs.personOutline
+            text: avatar.filled ? Glyphs.person : Glyphs.personOutline
             font.family: Theme.iconFamily
             font.pixelSize: 24
             color: "#757575"
@@ -78,6 +81,7 @@ Item {
 
             Avatar {
                 Layout.leftMargin: 4
+                filled: card.signedIn
             }
 
             ColumnLayout {
@@ -173,7 +177,9 @@ Item {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 
-        contentItem: Avatar {}
+        contentItem: Avatar {
+            filled: card.signedIn
+        }
         background: Rectangle {
             radius: 20
             color: Theme.primary

@@ -147,6 +147,7 @@ Item {
             verify(avatar.visible);
             compare(avatar.width, 40);
             compare(avatar.height, 40);
+            compare(findChild(avatar, "avatarGlyph").text, data.signedIn ? Glyphs.person : Glyphs.personOutline);
 
             mouseMove(avatar, 20, 20);
             tryCompare(avatar.ToolTip.toolTip, "visible", true);
