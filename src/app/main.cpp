@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "app/ProgramStart.h"
 #include "app/Services.h"
 #include "app/Settings.h"
 #include "app/StandardOutput.h"
@@ -7,34 +7,27 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    registerBundledFonts();
+    prepareApplication();
+    // Lets desktops match the window to the installed tessaro-tools.desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaro-tools"));
 
     StandardOutput standardOutput;
+    LibSerialPortSource portSource;
+    const Settings settings = Settings::fromEnvironment();
     Services services;
     services.standardOutput = &standardOutput;
-    LibSerialPortSource portSource;
     services.portSource = &portSource;
-    const Settings settings = Settings::fromEnvironment();
     services.settings = &settings;
     Store store(services);
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    Store::attach(&engine, &store);
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/qml/Main.qml")));
+    if (!loadMainWindow(engine, store))
+        return 1;
     return app.exec();
 }

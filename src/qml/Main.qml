@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tessaro
 
+// The application root: window, themes and the router's pages.
 ApplicationWindow {
     id: window
     title: "Quorvel Tessaro+ Tools"
@@ -12,10 +13,47 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
 
-    FlashPage {
+    readonly property Router router: router
+
+    // Where the system offers a backdrop material the window itself stays clear.
+    color: WindowBackdrop.available ? "transparent" : Theme.windowColor
+    locale: Qt.locale("en_US")
+    font.family: Theme.textFamily
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.dark ? Material.Teal : Material.Blue
+
+    Router {
+        id: router
+    }
+
+    Loader {
         anchors.fill: parent
-        title: "Flash"
-        verb: "Flashing"
-        commandProvider: Store.commandFlashProvider
+        sourceComponent: {
+            switch (router.page) {
+            case Router.MainFrame:
+                return mainFrame;
+            case Router.Login:
+                return loginPage;
+            }
+            return notFoundPage;
+        }
+    }
+
+    Component {
+        id: mainFrame
+        MenuWrapper {}
+    }
+    Component {
+        id: loginPage
+        LoginPage {
+            objectName: "loginPage"
+        }
+    }
+    Component {
+        id: notFoundPage
+        NotFoundPage {
+            objectName: "notFoundPage"
+        }
     }
 }

@@ -1,9 +1,11 @@
 pragma Singleton
 import QtQuick
+import Tessaro
 
-// The program's two colour themes. `dark` follows the system's light or dark setting.
+// The program's two colour themes. `dark` follows the system's light or dark setting
+// while the program runs.
 QtObject {
-    property bool dark: false
+    property bool dark: SystemColorScheme.dark
 
     readonly property color primary: "#00ADE2"
     // Cards are translucent so that the window backdrop shows through faintly.
@@ -13,6 +15,8 @@ QtObject {
     readonly property color windowColor: dark ? "#303030" : "#FAFAFA"
     readonly property color iconColor: dark ? "#FFFFFF" : "#8A000000"
     readonly property color disabledColor: dark ? "#62FFFFFF" : "#61000000"
+    // The selected menu entry's fill: the disabled colour at 10 % opacity.
+    readonly property color selectionFill: Qt.rgba(disabledColor.r, disabledColor.g, disabledColor.b, 0.1)
     readonly property color errorColor: dark ? "#CF6679" : "#D32F2F"
     readonly property color shadowColor: "#000000"
     readonly property color bodyTextColor: dark ? "#FFFFFF" : "#DD000000"
@@ -22,7 +26,11 @@ QtObject {
     // Marks a selected port and a successful run.
     readonly property color green: "#00B633"
     readonly property color standardGreen: "#4CAF50"
+    // Material yellow, shade 800.
     readonly property color darkYellow: "#F9A825"
+    // Large display text such as the "Coming Soon" headline.
+    readonly property color displayTextColor: dark ? "#B3FFFFFF" : "#8A000000"
+    readonly property int headline3Size: 48
 
     // Light text is set in Roboto; the dark theme keeps the platform's default face.
     readonly property string textFamily: dark ? Qt.application.font.family : "Roboto"

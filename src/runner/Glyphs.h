@@ -25,6 +25,9 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString forward READ forward CONSTANT)
     Q_PROPERTY(QString login READ login CONSTANT)
     Q_PROPERTY(QString logout READ logout CONSTANT)
+    Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
+    Q_PROPERTY(QString minimizeMenu READ minimizeMenu CONSTANT)
+    Q_PROPERTY(QString expandMenu READ expandMenu CONSTANT)
 
 public:
     using QObject::QObject;
@@ -55,4 +58,20 @@ public:
     static QString login() { return QStringLiteral("\uea77"); }
     /// logout
     static QString logout() { return QStringLiteral("\ue9ba"); }
+
+    // The menu's pages.
+    /// flash_on
+    static QString flashPage() { return QStringLiteral("\ue3e7"); }
+    /// restart_alt
+    static QString resetPage() { return QStringLiteral("\uf053"); }
+    /// app_registration
+    static QString registerPage() { return QStringLiteral("\uef40"); }
+    /// science
+    static QString testPage() { return QStringLiteral("\uea4b"); }
+    /// construction: the placeholder of pages still to come.
+    static QString comingSoon() { return QStringLiteral("\uea3c"); }
+    /// keyboard_double_arrow_left: the expanded menu's toggle.
+    static QString minimizeMenu() { return QStringLiteral("\ueac3"); }
+    /// keyboard_double_arrow_right: the collapsed menu's toggle.
+    static QString expandMenu() { return QStringLiteral("\ueac9"); }
 };

@@ -165,6 +165,7 @@ Item {
         id: avatarButton
         objectName: "avatarButton"
         visible: !card.expanded
+        anchors.horizontalCenter: parent.horizontalCenter
         width: 40
         height: 40
         hoverEnabled: true

@@ -1,0 +1,25 @@
+#include "platform/WindowBackdrop.h"
+
+#include <QWindow>
+
+#ifdef Q_OS_WIN
+#include "platform/WindowsBackdrop.h"
+#endif
+
+bool WindowBackdrop::isAvailable() {
+#ifdef Q_OS_WIN
+    return micaBackdropAvailable();
+#else
+    return false;
+#endif
+}
+
+void WindowBackdrop::apply(QWindow *window, bool dark) {
+#ifdef Q_OS_WIN
+    if (window && isAvailable())
+        applyMicaBackdrop(reinterpret_cast<void *>(window->winId()), dark);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(dark);
+#endif
+}

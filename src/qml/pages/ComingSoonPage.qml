@@ -1,0 +1,32 @@
+import QtQuick
+import Tessaro
+
+// The placeholder of a page still to come.
+Item {
+    Item {
+        anchors.fill: parent
+        anchors.margins: 25
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 30
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Glyphs.comingSoon
+                font.family: Theme.iconFamily
+                font.pixelSize: 100
+                color: Theme.darkYellow
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "comingSoonText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Coming Soon"
+                font.family: Theme.textFamily
+                font.pixelSize: Theme.headline3Size
+                color: Theme.displayTextColor
+            }
+        }
+    }
+}

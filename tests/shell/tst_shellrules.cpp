@@ -1,0 +1,183 @@
+#include "TestStore.h"
+#include "shell/MenuWrapperController.h"
+#include "shell/Router.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using PageKind = MenuWrapperController::PageKind;
+
+// The application shell's rules: the route table and the main frame's page table,
+// selection lock and toggle.
+class TestShellRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void routeTable_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<Router::Page>("page");
+
+        QTest::newRow("root") << "/" << Router::Page::MainFrame;
+        QTest::newRow("login") << "/login" << Router::Page::Login;
+        QTest::newRow("unknown") << "/x" << Router::Page::NotFound;
+        QTest::newRow("empty") << "" << Router::Page::NotFound;
+        QTest::newRow("login with a trailing slash") << "/login/" << Router::Page::NotFound;
+        QTest::newRow("login in capitals") << "/LOGIN" << Router::Page::NotFound;
+    }
+
+    void routeTable() {
+        QFETCH(QString, location);
+        QFETCH(Router::Page, page);
+        QCOMPARE(Router::pageFor(location), page);
+    }
+
+    void routerStartsAtTheRootAndGoesBack() {
+        Router router;
+        QSignalSpy changes(&router, &Router::locationChanged);
+        QCOMPARE(router.page(), Router::Page::MainFrame);
+        QVERIFY(!router.back());
+
+        router.go(QStringLiteral("/login"));
+        router.go(QStringLiteral("/x"));
+        QCOMPARE(router.page(), Router::Page::NotFound);
+        QVERIFY(router.back());
+        QCOMPARE(router.location(), QStringLiteral("/login"));
+        QVERIFY(router.back());
+        QCOMPARE(router.page(), Router::Page::MainFrame);
+        QVERIFY(!router.back());
+        QCOMPARE(changes.count(), 4);
+    }
+
+    void pageTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<PageKind>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("log"); // which of the store's logs, or none
+
+        QTest::newRow("Flash") << "Flash" << PageKind::FlashPage << "Flash"
+                               << "Flashing"
+                               << "flash";
+        QTest::newRow("Reset") << "Reset" << PageKind::FlashPage << "Reset"
+                               << "Resetting"
+                               << "reset";
+        QTest::newRow("Register") << "Register" << PageKind::ComingSoonPage << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("Test") << "Test" << PageKind::ComingSoonPage << ""
+                              << ""
+                              << "";
+        QTest::newRow("no such page") << "Settings" << PageKind::None << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("names are exact") << "flash" << PageKind::None << ""
+                                         << ""
+                                         << "";
+    }
+
+    void pageTable() {
+        QFETCH(QString, name);
+        QFETCH(PageKind, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, verb);
+        QFETCH(QString, log);
+
+        TestStore fixture;
+        StepList flashSteps;
+        StepList resetSteps;
+        MenuWrapperController frame;
+        frame.setStore(&fixture.store());
+        frame.setFlashActions(&flashSteps);
+        frame.setResetActions(&resetSteps);
+
+        const MenuWrapperController::PageEntry entry = frame.pageEntry(name);
+        QCOMPARE(entry.kind, kind);
+        QCOMPARE(entry.title, title);
+        QCOMPARE(entry.verb, verb);
+        CommandLog *expectedLog = log == "flash"   ? fixture.store().commandFlashProvider()
+                                  : log == "reset" ? fixture.store().commandResetProvider()
+                                                   : nullptr;
+        QCOMPARE(entry.commandLog, expectedLog);
+        StepList *expectedSteps = log == "flash" ? &flashSteps : log == "reset" ? &resetSteps : nullptr;
+        QCOMPARE(entry.actions, expectedSteps);
+    }
+
+    void menuEntriesInOrder() {
+        QStringList names;
+        QStringList icons;
+        for (const QVariant &entry : MenuWrapperController::pageIcons()) {
+            names << entry.toMap().value("name").toString();
+            icons << entry.toMap().value("icon").toString();
+        }
+        QCOMPARE(names, (QStringList{"Flash", "Reset", "Register", "Test"}));
+        icons.removeDuplicates();
+        QCOMPARE(icons.size(), 4);
+    }
+
+    void selection_data() {
+        QTest::addColumn<bool>("runInProgress");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("printed");
+
+        QTest::newRow("another page") << false << "Reset"
+                                      << "Reset" << QStringList{};
+        QTest::newRow("the page already shown") << false << "Flash"
+                                                << "Flash" << QStringList{};
+        QTest::newRow("a name without a page") << false << "Nowhere"
+                                               << "Nowhere" << QStringList{};
+        QTest::newRow("during a run") << true << "Reset"
+                                      << "Flash" << QStringList{"In P"};
+        QTest::newRow("the page already shown, during a run") << true << "Flash"
+                                                              << "Flash" << QStringList{"In P"};
+    }
+
+    void selection() {
+        QFETCH(bool, runInProgress);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, printed);
+
+        TestStore fixture;
+        MenuWrapperController frame;
+        frame.setStore(&fixture.store());
+        QCOMPARE(frame.selectedPage(), QStringLiteral("Flash"));
+        fixture.store().setInProgProvider(runInProgress);
+        QCOMPARE(frame.selectionAllowed(), !runInProgress);
+
+        frame.select(name);
+        QCOMPARE(frame.selectedPage(), shown);
+        QCOMPARE(fixture.printedLines(), printed);
+    }
+
+    void selectionFollowsTheRunFlag() {
+        TestStore fixture;
+        MenuWrapperController frame;
+        frame.setStore(&fixture.store());
+        QSignalSpy allowed(&frame, &MenuWrapperController::selectionAllowedChanged);
+
+        fixture.store().setInProgProvider(true);
+        QVERIFY(!frame.selectionAllowed());
+        fixture.store().setInProgProvider(false);
+        QVERIFY(frame.selectionAllowed());
+        QCOMPARE(allowed.count(), 2);
+        frame.select(QStringLiteral("Test"));
+        QCOMPARE(frame.pageKind(), PageKind::ComingSoonPage);
+    }
+
+    void toggleWorksDuringARun() {
+        TestStore fixture;
+        MenuWrapperController frame;
+        frame.setStore(&fixture.store());
+        QVERIFY(!frame.menuExpanded());
+        fixture.store().setInProgProvider(true);
+        frame.toggle();
+        QVERIFY(frame.menuExpanded());
+        frame.toggle();
+        QVERIFY(!frame.menuExpanded());
+        QVERIFY(fixture.printedLines().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellRules)
+#include "tst_shellrules.moc"
