@@ -1,6 +1,7 @@
 #include "state/Store.h"
 
 #include "provisioning/ProvisioningSteps.h"
+#include "app/StandardOutput.h"
 
 #include <QIODevice>
 #include <QJSEngine>
@@ -17,6 +18,7 @@ Store::Store(const Services &services, QObject *parent)
     , m_resetLog(new CommandLog(this))
     , m_flashActions(ProvisioningSteps::makeFlashActions(this))
     , m_resetActions(ProvisioningSteps::makeResetActions(this))
+    , m_accountProvider(new AccountProvider(services, this))
 {
 }
 
@@ -38,11 +40,7 @@ void Store::setInProgProvider(bool inProgress)
 
 void Store::printLine(const QString &line) const
 {
-    QIODevice *out = m_services.standardOutput;
-    if (!out)
-        return;
-    out->write(line.toLocal8Bit());
-    out->write("\n", 1);
+    writeLine(m_services.standardOutput, line);
 }
 
 void Store::attach(QQmlEngine *engine, Store *store)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/AccountProvider.h"
 #include "app/Services.h"
 #include "state/CommandLog.h"
 #include "state/StepList.h"
@@ -27,6 +28,8 @@ class Store : public QObject {
     Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT)
     /// The "Reset" page's steps, built once.
     Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT)
+    /// The sign-in state; it lives as long as the store, so page changes keep it.
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT)
 
 public:
     explicit Store(const Services &services, QObject *parent = nullptr);
@@ -40,6 +43,7 @@ public:
 
     CommandLog *commandFlashProvider() const { return m_flashLog; }
     CommandLog *commandResetProvider() const { return m_resetLog; }
+    AccountProvider *accountProvider() const { return m_accountProvider; }
 
     StepList *flashActions() const { return m_flashActions; }
     StepList *resetActions() const { return m_resetActions; }
@@ -65,4 +69,5 @@ private:
     CommandLog *m_resetLog;
     StepList *m_flashActions;
     StepList *m_resetActions;
+    AccountProvider *m_accountProvider;
 };
