@@ -80,7 +80,7 @@ public:
     /// file_download: the "Download Files" step.
     static QString downloadFiles() { return QStringLiteral("\ue2c4"); }
     /// system_update_alt (an arrow into a box): the "Download Tools" step.
-    static QString downloadTool() { return QStringLiteral("\ue8d6"); }
+    static QString downloadTool() { return QStringLiteral("\ue8d7"); }
     /// install_desktop: the "Install Firmware" step.
-    static QString install() { return QStringLiteral("\uf016"); }
+    static QString install() { return QStringLiteral("\ueb71"); }
 };
