@@ -38,7 +38,7 @@ if [ "${1:-}" = "--inside-session" ]; then
   trap 'kill $portal 2>/dev/null; rm -f "$portal_out"' EXIT
   for _ in $(seq 100); do grep -q ready "$portal_out" && break; sleep 0.1; done
   grep -q ready "$portal_out" || { echo "the stand-in portal did not start" >&2; exit 1; }
-  QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
+  QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QSG_RENDER_LOOP=basic \
     xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/screenshots/tessaro-screenshots" "$dir" "$@"
   exit
 fi

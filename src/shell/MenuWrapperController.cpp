@@ -15,21 +15,21 @@ void MenuWrapperController::setStore(Store *store) {
                                   &MenuWrapperController::selectionAllowedChanged);
     emit storeChanged();
     emit selectionAllowedChanged();
-    emit pageChanged();
+    emit operationPageChanged();
 }
 
 void MenuWrapperController::setFlashActions(StepList *actions) {
     if (m_flashActions == actions)
         return;
     m_flashActions = actions;
-    emit pageChanged();
+    emit operationPageChanged();
 }
 
 void MenuWrapperController::setResetActions(StepList *actions) {
     if (m_resetActions == actions)
         return;
     m_resetActions = actions;
-    emit pageChanged();
+    emit operationPageChanged();
 }
 
 QVariantList MenuWrapperController::pageIcons() {
@@ -69,6 +69,10 @@ void MenuWrapperController::select(const QString &name) {
     if (m_selectedPage == name)
         return;
     m_selectedPage = name;
+    if (pageKind() == PageKind::FlashPage && m_operationPage != name) {
+        m_operationPage = name;
+        emit operationPageChanged();
+    }
     emit pageChanged();
 }
 
