@@ -78,6 +78,8 @@ public:
 
     bool save(const QString &path) {
         QTest::qWait(settleMs);
+        // Slow software frames can stretch animations; wait for a page change to end.
+        QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000);
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             err << "could not save " << path << Qt::endl;
