@@ -109,13 +109,15 @@ Item {
                     {tag: "Enter", key: Qt.Key_Enter}];
         }
         function test_keyboard(data) {
+            // The entries in order, then (past the user card) the toggle.
             entry("Flash").forceActiveFocus();
             const order = [];
-            for (let i = 0; i < 4; ++i) {
+            while (order.length < 8 && order[order.length - 1] !== "menuToggle") {
                 keyClick(Qt.Key_Tab);
                 order.push(root.Window.activeFocusItem.objectName);
             }
-            compare(order, ["menuEntry_Reset", "menuEntry_Register", "menuEntry_Test", "menuToggle"]);
+            compare(order.slice(0, 3), ["menuEntry_Reset", "menuEntry_Register", "menuEntry_Test"]);
+            compare(order[order.length - 1], "menuToggle");
 
             keyClick(data.key);
             compare(menu().expanded, true);
