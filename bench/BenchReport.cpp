@@ -7,7 +7,7 @@
 void reportFigure(const QString &figure, double value, const QString &unit, const QString &goal, bool met)
 {
     QTextStream out(stdout);
-    out << figure << '\t' << QString::number(value, 'f', value < 100 ? 1 : 0) << '\t' << unit << '\t' << goal
+    out << figure << '\t' << QString::number(value, 'f', value < 10 ? 2 : value < 100 ? 1 : 0) << '\t' << unit << '\t' << goal
         << '\t' << (met ? "ok" : "MISSED") << '\n';
     out.flush();
 }

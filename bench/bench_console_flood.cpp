@@ -3,7 +3,7 @@
 // longest time without a frame during the flood, and peak memory. Each flood
 // publishes 50,000 lines, 1,000 per turn of the event loop.
 #include "BenchReport.h"
-#include "app/Fonts.h"
+#include "app/ProgramStart.h"
 #include "app/Services.h"
 #include "state/Store.h"
 
@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -34,8 +33,7 @@ constexpr int linesPerTurn = 1'000;
 // Frame times, written from whichever thread renders.
 class FrameClock {
 public:
-    explicit FrameClock(QQuickWindow *window)
-    {
+    explicit FrameClock(QQuickWindow *window) {
         m_clock.start();
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
@@ -49,8 +47,7 @@ public:
     qint64 now() const { return m_clock.nsecsElapsed(); }
 
     /// Longest stretch in [from, to] without a frame, in ms, and the frames in it.
-    std::pair<double, int> longestGap(qint64 from, qint64 to)
-    {
+    std::pair<double, int> longestGap(qint64 from, qint64 to) {
         QMutexLocker lock(&m_mutex);
         qint64 previous = from;
         qint64 longest = 0;
@@ -72,8 +69,7 @@ private:
     std::vector<qint64> m_frames;
 };
 
-void settle(int ms)
-{
+void settle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -85,12 +81,13 @@ struct Flood {
     int frames;
 };
 
-Flood flood(CommandLog *log, int startLength, FrameClock &clock)
-{
+Flood flood(CommandLog *log, int startLength, FrameClock &clock) {
     QStringList earlier;
     earlier.reserve(startLength);
     for (int i = 0; i < startLength; ++i)
-        earlier << QStringLiteral("Writing at 0x%1... (%2 %)").arg(i * 1024, 8, 16, QLatin1Char('0')).arg(i % 100);
+        earlier << QStringLiteral("Writing at 0x%1... (%2 %)")
+                       .arg(i * 1024, 8, 16, QLatin1Char('0'))
+                       .arg(i % 100);
     log->set(earlier);
     settle(500);
 
@@ -98,7 +95,9 @@ Flood flood(CommandLog *log, int startLength, FrameClock &clock)
     QEventLoop loop;
     std::function<void()> turn = [&] {
         for (int i = 0; i < linesPerTurn; ++i, ++written)
-            log->publish(QStringLiteral("Writing at 0x%1... (%2 %)").arg(written * 1024, 8, 16, QLatin1Char('0')).arg(written % 100));
+            log->publish(QStringLiteral("Writing at 0x%1... (%2 %)")
+                             .arg(written * 1024, 8, 16, QLatin1Char('0'))
+                             .arg(written % 100));
         if (written < floodLines)
             QTimer::singleShot(0, turn);
         else
@@ -113,8 +112,7 @@ Flood flood(CommandLog *log, int startLength, FrameClock &clock)
 }
 
 // Median rate and worst gap of a few floods: the machine may be shared.
-Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock)
-{
+Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock) {
     constexpr int rounds = 3;
     std::vector<double> rates;
     Flood worst{0, 0, 0};
@@ -131,11 +129,9 @@ Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    registerBundledFonts();
+    prepareApplication();
 
     Services services;
     Store store(services);
@@ -172,12 +168,14 @@ int main(int argc, char *argv[])
     const Flood longLog = repeatedFlood(store.commandFlashProvider(), 100'000, clock);
     const double peak = peakMemoryMiB();
 
-    const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond)
-        / std::min(shortLog.linesPerSecond, longLog.linesPerSecond);
-    reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log (median of 3)"), shortLog.linesPerSecond,
-                 QStringLiteral("lines/s"), QStringLiteral(">= 100000"), shortLog.linesPerSecond >= 100'000);
-    reportFigure(QStringLiteral("console flood: lines/s from a 100,000-line log (median of 3)"), longLog.linesPerSecond,
-                 QStringLiteral("lines/s"), QStringLiteral(">= 100000"), longLog.linesPerSecond >= 100'000);
+    const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond) /
+                         std::min(shortLog.linesPerSecond, longLog.linesPerSecond);
+    reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log (median of 3)"),
+                 shortLog.linesPerSecond, QStringLiteral("lines/s"), QStringLiteral(">= 100000"),
+                 shortLog.linesPerSecond >= 100'000);
+    reportFigure(QStringLiteral("console flood: lines/s from a 100,000-line log (median of 3)"),
+                 longLog.linesPerSecond, QStringLiteral("lines/s"), QStringLiteral(">= 100000"),
+                 longLog.linesPerSecond >= 100'000);
     reportFigure(QStringLiteral("console flood: rate ratio short/long log"), ratio, QStringLiteral("x"),
                  QStringLiteral("<= 2"), ratio <= 2);
     reportFigure(QStringLiteral("console flood: longest frame gap, 1,000-line log"), shortLog.longestGapMs,

@@ -15,7 +15,7 @@ packages=(
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libserialport-dev
   fonts-roboto fonts-material-design-icons-iconfont
-  openssl python3 ccache dbus-daemon
+  openssl python3 ccache dbus-daemon librsvg2-bin desktop-file-utils
   xvfb xauth libgl1-mesa-dri x11-apps
 )
 

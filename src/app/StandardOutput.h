@@ -8,3 +8,9 @@ class StandardOutput : public QFile {
 public:
     StandardOutput();
 };
+
+class QIODevice;
+class QString;
+
+/// Writes one diagnostic line (the text and a line feed) to `out`; nothing when it is null.
+void writeLine(QIODevice *out, const QString &line);

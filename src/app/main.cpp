@@ -1,6 +1,9 @@
+#include "app/ProgramStart.h"
 #include "app/Services.h"
+#include "app/Settings.h"
 #include "app/StandardOutput.h"
-#include "app/Startup.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -10,24 +13,27 @@
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     prepareApplication();
+    // Lets desktops match the window to the installed tessaro-tools.desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessaro-tools"));
 
     StandardOutput standardOutput;
+    LibSerialPortSource portSource;
+    const Settings settings = Settings::fromEnvironment();
     Services services;
     services.standardOutput = &standardOutput;
-    LibSerialPortSource portSource;
     services.portSource = &portSource;
+    services.settings = &settings;
+    const PlatformDescription platform = PlatformDescription::current();
+    services.platform = &platform;
+    const SupportDirectory supportDirectory = SupportDirectory::standard();
+    services.supportDirectory = &supportDirectory;
     Store store(services);
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    Store::attach(&engine, &store);
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(mainWindowUrl());
+    if (!loadMainWindow(engine, store))
+        return 1;
     return app.exec();
 }

@@ -48,6 +48,11 @@ ApplicationWindow {
         id: loginPage
         LoginPage {
             objectName: "loginPage"
+            // Signed in: back to where the user came from, or to the main frame.
+            onCloseRequested: {
+                if (!router.back())
+                    router.go("/")
+            }
         }
     }
     Component {

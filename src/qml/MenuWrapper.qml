@@ -9,18 +9,11 @@ Item {
     id: frame
     objectName: "menuWrapper"
 
-    // The operation pages' step lists: bind Store.flashActions and Store.resetActions
-    // here once the step lists exist. Until then the pages have no steps.
-    property StepList flashActions: null
-    property StepList resetActions: null
-
     readonly property MenuWrapperController controller: controller
 
     MenuWrapperController {
         id: controller
         store: Store
-        flashActions: frame.flashActions
-        resetActions: frame.resetActions
     }
 
     // The window backdrop follows the theme: applied once the frame is in its window,

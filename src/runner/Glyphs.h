@@ -18,9 +18,19 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString start READ start CONSTANT)
     Q_PROPERTY(QString erase READ erase CONSTANT)
     Q_PROPERTY(QString console READ console CONSTANT)
+    Q_PROPERTY(QString person READ person CONSTANT)
+    Q_PROPERTY(QString personOutline READ personOutline CONSTANT)
+    Q_PROPERTY(QString key READ key CONSTANT)
+    Q_PROPERTY(QString error READ error CONSTANT)
+    Q_PROPERTY(QString forward READ forward CONSTANT)
+    Q_PROPERTY(QString login READ login CONSTANT)
+    Q_PROPERTY(QString logout READ logout CONSTANT)
     Q_PROPERTY(QString comingSoon READ comingSoon CONSTANT)
     Q_PROPERTY(QString minimizeMenu READ minimizeMenu CONSTANT)
     Q_PROPERTY(QString expandMenu READ expandMenu CONSTANT)
+    Q_PROPERTY(QString downloadFiles READ downloadFiles CONSTANT)
+    Q_PROPERTY(QString downloadTool READ downloadTool CONSTANT)
+    Q_PROPERTY(QString install READ install CONSTANT)
 
 public:
     using QObject::QObject;
@@ -37,6 +47,20 @@ public:
     static QString erase() { return QStringLiteral("\ue16c"); }
     /// terminal: the empty console's placeholder.
     static QString console() { return QStringLiteral("\ueb8e"); }
+    /// person: the signed-in avatar.
+    static QString person() { return QStringLiteral("\ue7fd"); }
+    /// person_outline: the user name field and the signed-out avatar.
+    static QString personOutline() { return QStringLiteral("\ue7ff"); }
+    /// key: the password field.
+    static QString key() { return QStringLiteral("\ue73c"); }
+    /// error_outline: the login form's error line.
+    static QString error() { return QStringLiteral("\ue001"); }
+    /// arrow_forward: the login form's "Continue".
+    static QString forward() { return QStringLiteral("\ue5c8"); }
+    /// login: the signed-out user card's trailing hint.
+    static QString login() { return QStringLiteral("\uea77"); }
+    /// logout
+    static QString logout() { return QStringLiteral("\ue9ba"); }
 
     // The menu's pages.
     /// flash_on
@@ -53,4 +77,10 @@ public:
     static QString minimizeMenu() { return QStringLiteral("\ueac3"); }
     /// keyboard_double_arrow_right: the collapsed menu's toggle.
     static QString expandMenu() { return QStringLiteral("\ueac9"); }
+    /// file_download: the "Download Files" step.
+    static QString downloadFiles() { return QStringLiteral("\ue2c4"); }
+    /// system_update_alt (an arrow into a box): the "Download Tools" step.
+    static QString downloadTool() { return QStringLiteral("\ue8d6"); }
+    /// install_desktop: the "Install Firmware" step.
+    static QString install() { return QStringLiteral("\uf016"); }
 };

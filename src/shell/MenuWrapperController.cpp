@@ -18,20 +18,6 @@ void MenuWrapperController::setStore(Store *store) {
     emit operationPageChanged();
 }
 
-void MenuWrapperController::setFlashActions(StepList *actions) {
-    if (m_flashActions == actions)
-        return;
-    m_flashActions = actions;
-    emit operationPageChanged();
-}
-
-void MenuWrapperController::setResetActions(StepList *actions) {
-    if (m_resetActions == actions)
-        return;
-    m_resetActions = actions;
-    emit operationPageChanged();
-}
-
 QVariantList MenuWrapperController::pageIcons() {
     const auto entry = [](const QString &name, const QString &icon) {
         return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}};
@@ -51,10 +37,12 @@ bool MenuWrapperController::selectionAllowed() const {
 MenuWrapperController::PageEntry MenuWrapperController::pageEntry(const QString &name) const {
     if (name == QStringLiteral("Flash"))
         return {PageKind::FlashPage, name, QStringLiteral("Flashing"),
-                m_store ? m_store->commandFlashProvider() : nullptr, m_flashActions};
+                m_store ? m_store->commandFlashProvider() : nullptr,
+                m_store ? m_store->flashActions() : nullptr};
     if (name == QStringLiteral("Reset"))
         return {PageKind::FlashPage, name, QStringLiteral("Resetting"),
-                m_store ? m_store->commandResetProvider() : nullptr, m_resetActions};
+                m_store ? m_store->commandResetProvider() : nullptr,
+                m_store ? m_store->resetActions() : nullptr};
     if (name == QStringLiteral("Register") || name == QStringLiteral("Test"))
         return {PageKind::ComingSoonPage, {}, {}, nullptr, nullptr};
     return {};

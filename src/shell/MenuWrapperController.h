@@ -17,9 +17,6 @@ class MenuWrapperController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
-    /// The two operation pages' step lists; null until they are wired in.
-    Q_PROPERTY(StepList *flashActions READ flashActions WRITE setFlashActions NOTIFY pageChanged)
-    Q_PROPERTY(StepList *resetActions READ resetActions WRITE setResetActions NOTIFY pageChanged)
 
     Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged)
     Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged)
@@ -58,10 +55,6 @@ public:
 
     Store *store() const { return m_store; }
     void setStore(Store *store);
-    StepList *flashActions() const { return m_flashActions; }
-    void setFlashActions(StepList *actions);
-    StepList *resetActions() const { return m_resetActions; }
-    void setResetActions(StepList *actions);
 
     QString selectedPage() const { return m_selectedPage; }
     bool menuExpanded() const { return m_menuExpanded; }
@@ -93,8 +86,6 @@ signals:
 private:
     QPointer<Store> m_store;
     QMetaObject::Connection m_runConnection;
-    QPointer<StepList> m_flashActions;
-    QPointer<StepList> m_resetActions;
     QString m_selectedPage = QStringLiteral("Flash");
     QString m_operationPage = QStringLiteral("Flash");
     bool m_menuExpanded = false;

@@ -1,5 +1,8 @@
 #include "state/Store.h"
 
+#include "provisioning/ProvisioningSteps.h"
+#include "app/StandardOutput.h"
+
 #include <QIODevice>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -13,6 +16,9 @@ Store::Store(const Services &services, QObject *parent)
     , m_services(services)
     , m_flashLog(new CommandLog(this))
     , m_resetLog(new CommandLog(this))
+    , m_flashActions(ProvisioningSteps::makeFlashActions(this))
+    , m_resetActions(ProvisioningSteps::makeResetActions(this))
+    , m_accountProvider(new AccountProvider(services, this))
 {
 }
 
@@ -34,11 +40,7 @@ void Store::setInProgProvider(bool inProgress)
 
 void Store::printLine(const QString &line) const
 {
-    QIODevice *out = m_services.standardOutput;
-    if (!out)
-        return;
-    out->write(line.toLocal8Bit());
-    out->write("\n", 1);
+    writeLine(m_services.standardOutput, line);
 }
 
 void Store::attach(QQmlEngine *engine, Store *store)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "account/AccountProvider.h"
 #include "app/Services.h"
 #include "state/CommandLog.h"
+#include "state/StepList.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +24,12 @@ class Store : public QObject {
     Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
     Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
     Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)
+    /// The "Flash" page's steps, built once.
+    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT)
+    /// The "Reset" page's steps, built once.
+    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT)
+    /// The sign-in state; it lives as long as the store, so page changes keep it.
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT)
 
 public:
     explicit Store(const Services &services, QObject *parent = nullptr);
@@ -35,6 +43,10 @@ public:
 
     CommandLog *commandFlashProvider() const { return m_flashLog; }
     CommandLog *commandResetProvider() const { return m_resetLog; }
+    AccountProvider *accountProvider() const { return m_accountProvider; }
+
+    StepList *flashActions() const { return m_flashActions; }
+    StepList *resetActions() const { return m_resetActions; }
 
     const Services &services() const { return m_services; }
 
@@ -55,4 +67,7 @@ private:
     bool m_inProgress = false;
     CommandLog *m_flashLog;
     CommandLog *m_resetLog;
+    StepList *m_flashActions;
+    StepList *m_resetActions;
+    AccountProvider *m_accountProvider;
 };

@@ -12,7 +12,7 @@
 // New kinds of command go into the table in main().
 #include "app/Services.h"
 #include "app/StandardOutput.h"
-#include "app/Startup.h"
+#include "app/ProgramStart.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -138,11 +138,8 @@ int main(int argc, char *argv[]) {
     services.portSource = &portSource;
     Store store(services);
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    Store::attach(&engine, &store);
-    engine.load(mainWindowUrl());
     auto *window =
-        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects()[0]);
+        loadMainWindow(engine, store) ? qobject_cast<QQuickWindow *>(engine.rootObjects()[0]) : nullptr;
     if (!window || !QTest::qWaitForWindowExposed(window)) {
         err << "the window did not open" << Qt::endl;
         return 1;

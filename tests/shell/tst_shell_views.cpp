@@ -6,7 +6,6 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -16,42 +15,32 @@
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 // What the shell's view tests drive from QML: the store's printed lines, log writes,
-// two step lists whose steps succeed at once, and the desktop portal's colour scheme.
+// step states as a finished run leaves them, and the desktop portal's colour scheme.
 class ShellTestHelper : public QObject {
     Q_OBJECT
-    Q_PROPERTY(StepList *flashSteps READ flashSteps CONSTANT)
-    Q_PROPERTY(StepList *resetSteps READ resetSteps CONSTANT)
 
 public:
     ShellTestHelper(TestStore *store, StandInPortal *portal, QObject *parent)
         : QObject(parent)
         , m_store(store)
-        , m_portal(portal) {
-        for (StepList *steps : {&m_flashSteps, &m_resetSteps}) {
-            for (const char *name : {"Download Files", "Install Firmware"}) {
-                steps->append(new ActionItem(QString::fromLatin1(name), QStringLiteral("\ue2c4"),
-                                             [](const StepContext &, ActionItem::Completion done) {
-                                                 QTimer::singleShot(
-                                                     0, [done] { done(StepOutcome::fromBool(true)); });
-                                             }));
-            }
-        }
-    }
+        , m_portal(portal) {}
 
-    StepList *flashSteps() { return &m_flashSteps; }
-    StepList *resetSteps() { return &m_resetSteps; }
     /// Lines printed since the last forgetPrinted().
     Q_INVOKABLE QStringList printedLines() const { return m_store->printedLines().mid(m_forgotten); }
     Q_INVOKABLE void forgetPrinted() { m_forgotten = m_store->printedLines().size(); }
     Q_INVOKABLE void publish(CommandLog *log, const QString &line) { log->publish(line); }
+    Q_INVOKABLE QStringList lines(CommandLog *log) const { return log->lines(); }
+    /// Every step done, as after a successful run.
+    Q_INVOKABLE void markDone(StepList *steps) {
+        for (ActionItem *step : steps->items())
+            step->setState(ProgressCardState::done);
+    }
     Q_INVOKABLE bool setColorScheme(int scheme) { return m_portal->setColorScheme(uint(scheme)); }
 
 private:
     TestStore *m_store;
     StandInPortal *m_portal;
     qsizetype m_forgotten = 0;
-    StepList m_flashSteps;
-    StepList m_resetSteps;
 };
 
 class Setup : public QObject {

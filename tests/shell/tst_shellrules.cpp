@@ -83,12 +83,8 @@ private slots:
         QFETCH(QString, log);
 
         TestStore fixture;
-        StepList flashSteps;
-        StepList resetSteps;
         MenuWrapperController frame;
         frame.setStore(&fixture.store());
-        frame.setFlashActions(&flashSteps);
-        frame.setResetActions(&resetSteps);
 
         const MenuWrapperController::PageEntry entry = frame.pageEntry(name);
         QCOMPARE(entry.kind, kind);
@@ -98,7 +94,9 @@ private slots:
                                   : log == "reset" ? fixture.store().commandResetProvider()
                                                    : nullptr;
         QCOMPARE(entry.commandLog, expectedLog);
-        StepList *expectedSteps = log == "flash" ? &flashSteps : log == "reset" ? &resetSteps : nullptr;
+        StepList *expectedSteps = log == "flash"   ? fixture.store().flashActions()
+                                  : log == "reset" ? fixture.store().resetActions()
+                                                   : nullptr;
         QCOMPARE(entry.actions, expectedSteps);
     }
 

@@ -1,8 +1,222 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessaro
 
-// Placeholder until the account card lands.
+// The menu's account box. Signed out it offers "Login", which opens the login form in
+// a dialog over the dimmed window; signed in it greets the user by name and offers
+// "Log Out". Expanded it is a card with text, collapsed only an avatar with a tooltip.
 Item {
+    id: card
+
     property bool expanded
-    implicitWidth: 40
-    implicitHeight: 52
+    readonly property bool signedIn: Store.accountProvider.signedIn
+    readonly property string accountName: Store.accountProvider.name
+
+    implicitWidth: expanded ? 250 : 40
+    implicitHeight: expanded ? expandedCard.implicitHeight : 40 + 12
+
+    function openLoginDialog() {
+        loginDialog.open();
+    }
+
+    // A light grey disc with the person glyph, filled in once somebody is signed in.
+    component Avatar: Rectangle {
+        id: avatar
+        property bool filled
+        implicitWidth: 40
+        implicitHeight: 40
+        radius: 20
+        color: "#E0E0E0"
+        Accessible.ignored: true
+
+        Text {
+            objectName: "avatarGlyph"
+            anchors.centerIn: parent
+            text: avatar.filled ? Glyphs.person : Glyphs.personOutline
+            font.family: Theme.iconFamily
+            font.pixelSize: 24
+            color: "#757575"
+        }
+    }
+
+    Rectangle {
+        id: expandedCard
+        objectName: "expandedCard"
+        visible: card.expanded
+        width: card.width
+        implicitHeight: row.implicitHeight + 2 * row.anchors.margins
+        radius: 10
+        color: Theme.cardColor
+
+        // Signed out, the whole card opens the login dialog; signed in it is inert.
+        AbstractButton {
+            id: loginArea
+            objectName: "loginArea"
+            anchors.fill: parent
+            visible: !card.signedIn
+            hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: "Login"
+            onClicked: card.openLoginDialog()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+
+            background: Rectangle {
+                radius: 10
+                color: Theme.primary
+                opacity: loginArea.pressed ? 0.18 : loginArea.hovered ? 0.07 : 0
+                border.width: loginArea.visualFocus ? 2 : 0
+                border.color: Theme.primary
+            }
+        }
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.margins: 11
+            spacing: 0
+
+            Avatar {
+                Layout.leftMargin: 4
+                filled: card.signedIn
+            }
+
+            ColumnLayout {
+                Layout.leftMargin: 15
+                Layout.fillWidth: true
+                // Lets a long name shrink the column rather than push the button out.
+                Layout.minimumWidth: 0
+                spacing: 0
+
+                Label {
+                    objectName: "greeting"
+                    Layout.fillWidth: true
+                    text: card.signedIn ? "Welcome!" : "Login"
+                    elide: Text.ElideRight
+                    font.family: Theme.textFamily
+                    font.pixelSize: 20
+                    font.weight: Font.Medium
+                    color: Theme.bodyTextColor
+                }
+                Label {
+                    id: nameLabel
+                    objectName: "accountName"
+                    visible: card.signedIn
+                    Layout.fillWidth: true
+                    text: card.accountName
+                    // Long names end in "…"; hovering shows the whole name.
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: Theme.textFamily
+                    font.weight: 700
+                    color: Theme.primary
+
+                    HoverHandler {
+                        id: nameHover
+                    }
+                    ToolTip.visible: nameLabel.truncated && nameHover.hovered
+                    ToolTip.text: card.accountName
+                }
+            }
+
+            Text {
+                objectName: "loginHint"
+                visible: !card.signedIn
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                text: Glyphs.login
+                font.family: Theme.iconFamily
+                font.pixelSize: 20
+                color: Theme.iconColor
+                Accessible.ignored: true
+            }
+
+            ToolButton {
+                id: logoutButton
+                objectName: "logoutButton"
+                visible: card.signedIn
+                Layout.leftMargin: 10
+                padding: 8
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: "Log Out"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Log Out"
+                contentItem: Text {
+                    text: Glyphs.logout
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 24
+                    color: Theme.iconColor
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: Store.accountProvider.logout()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+            }
+        }
+    }
+
+    // Collapsed: the avatar alone. It opens the login dialog while signed out and is
+    // inert otherwise; its tooltip names the signed-in user.
+    AbstractButton {
+        id: avatarButton
+        objectName: "avatarButton"
+        visible: !card.expanded
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 40
+        height: 40
+        hoverEnabled: true
+        focusPolicy: card.signedIn ? Qt.NoFocus : Qt.StrongFocus
+        Accessible.role: card.signedIn ? Accessible.Graphic : Accessible.Button
+        Accessible.name: card.signedIn ? card.accountName : "Login"
+        ToolTip.visible: hovered || visualFocus
+        ToolTip.text: card.signedIn ? card.accountName : "Login"
+        onClicked: if (!card.signedIn) card.openLoginDialog()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+
+        contentItem: Avatar {
+            filled: card.signedIn
+        }
+        background: Rectangle {
+            radius: 20
+            color: Theme.primary
+            opacity: card.signedIn ? 0 : avatarButton.pressed ? 0.25 : 0
+            border.width: avatarButton.visualFocus ? 2 : 0
+            border.color: Theme.primary
+            z: 1
+        }
+    }
+
+    // Modal over the whole window, menu included; a press outside dismisses it. Each
+    // opening builds a fresh form, so a dismissed one comes back empty.
+    Popup {
+        id: loginDialog
+        objectName: "loginDialog"
+        parent: Overlay.overlay
+        modal: true
+        dim: true
+        focus: true
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        anchors.centerIn: parent
+        width: parent ? Math.min(700, parent.width - 40) : 700
+        height: formLoader.item ? formLoader.item.implicitHeight : 0
+        padding: 0
+        background: null
+        onOpened: if (formLoader.item) formLoader.item.refreshBackdrop()
+
+        Loader {
+            id: formLoader
+            anchors.fill: parent
+            active: loginDialog.visible
+            sourceComponent: LoginPage {
+                objectName: "dialogLoginPage"
+                backdrop: card.Window.contentItem
+                onCloseRequested: loginDialog.close()
+            }
+        }
+    }
 }

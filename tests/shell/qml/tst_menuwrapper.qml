@@ -14,8 +14,6 @@ Item {
         id: frameComponent
         MenuWrapper {
             anchors.fill: parent
-            flashActions: helper.flashSteps
-            resetActions: helper.resetSteps
         }
     }
 
@@ -179,14 +177,12 @@ Item {
             const flashCard = findChild(frame, "actionCard");
             const serialCard = findChild(frame, "serialCard");
             compare(flashCard.label, "Start Flashing");
+            compare(flashCard.actions, Store.flashActions);
             compare(flashCard.commandProvider, Store.commandFlashProvider);
 
-            Store.serialProvider = "COM3";
-            mouseClick(findChild(flashCard, "startButton"));
-            tryCompare(Store, "inProgProvider", false);
-            compare(stepStates(helper.flashSteps), ["done", "done"]);
-            const flashLines = Store.commandFlashProvider.lines;
-            verify(Store.commandFlashProvider.count > 0);
+            // As a finished run leaves the page.
+            helper.publish(Store.commandFlashProvider, "> Completed Install Firmware");
+            helper.markDone(Store.flashActions);
 
             select("Reset");
             const resetCard = findChild(frame, "actionCard");
@@ -194,17 +190,18 @@ Item {
             compare(findChild(frame, "serialCard"), serialCard);
             compare(serialCard.title, "Reset");
             compare(resetCard.label, "Start Resetting");
+            compare(resetCard.actions, Store.resetActions);
             compare(resetCard.commandProvider, Store.commandResetProvider);
             compare(Store.commandResetProvider.count, 0);
             // Discarding the Flash card set its steps back to pending.
-            tryCompare(helper.flashSteps.items[0], "stateName", "pending");
-            compare(stepStates(helper.flashSteps), ["pending", "pending"]);
+            tryVerify(() => stepStates(Store.flashActions).every(state => state === "pending"));
 
+            Store.serialProvider = "COM3";
             select("Flash");
             const againCard = findChild(frame, "actionCard");
             verify(againCard !== resetCard);
             compare(againCard.commandProvider, Store.commandFlashProvider);
-            verify(Store.commandFlashProvider.count > 0);
+            compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
             compare(findChild(againCard, "startButton").enabled, true);
         }
 

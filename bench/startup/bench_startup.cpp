@@ -1,0 +1,171 @@
+// Time from process start to the first frame, resident memory at that frame, and CPU
+// time while idle, for the shipped program and for a minimal Qt Quick window started
+// the same way in the same run. Runs alternate between the two programs so that a
+// noisy neighbour hurts both alike; figures are medians.
+#include "BenchReport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int startsPerProgram = 7;
+constexpr int idleSeconds = 10;
+// Lets start-up work that follows the first frame (late bindings, port listing) settle.
+constexpr int settleMilliseconds = 2000;
+
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+struct FirstFrame {
+    double startMs = 0;
+    double residentMiB = 0;
+};
+
+class Launch {
+public:
+    Launch(const QString &program, const QString &frameFile)
+        : m_frameFile(frameFile) {
+        QFile::remove(frameFile);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSARO_BENCH_PROBE));
+        environment.insert(QStringLiteral("TESSARO_BENCH_FIRST_FRAME_FILE"), frameFile);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(program);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_startedNs = monotonicNs();
+        m_process.start();
+    }
+
+    ~Launch() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    std::optional<FirstFrame> waitForFirstFrame() {
+        const qint64 deadline = monotonicNs() + 60'000'000'000LL;
+        while (monotonicNs() < deadline) {
+            QFile file(m_frameFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+                if (fields.size() == 2)
+                    return FirstFrame{(fields[0].toLongLong() - m_startedNs) / 1e6,
+                                      fields[1].toDouble() / 1024.0};
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            QThread::usleep(500);
+        }
+        return std::nullopt;
+    }
+
+    /// User plus system CPU time the process has used so far, in seconds.
+    double cpuSeconds() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // The command name may hold spaces; the fields that follow start after its ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    QProcess m_process;
+    QString m_frameFile;
+    qint64 m_startedNs = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Samples {
+    std::vector<double> startMs;
+    std::vector<double> residentMiB;
+};
+
+double idleCpu(const QString &program, const QString &frameFile) {
+    Launch launch(program, frameFile);
+    if (!launch.waitForFirstFrame())
+        return -1;
+    QThread::msleep(settleMilliseconds);
+    const double before = launch.cpuSeconds();
+    QThread::sleep(idleSeconds);
+    return launch.cpuSeconds() - before;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir scratch;
+    const QString frameFile = scratch.filePath(QStringLiteral("first-frame"));
+    const QString program = QStringLiteral(TESSARO_BENCH_PROGRAM);
+    const QString minimal = QStringLiteral(TESSARO_BENCH_MINIMAL_WINDOW);
+
+    Samples programSamples;
+    Samples minimalSamples;
+    for (int run = 0; run < startsPerProgram; ++run) {
+        for (auto [path, samples] :
+             {std::pair{program, &programSamples}, std::pair{minimal, &minimalSamples}}) {
+            Launch launch(path, frameFile);
+            const std::optional<FirstFrame> frame = launch.waitForFirstFrame();
+            if (!frame) {
+                qCritical("no first frame from %s (is a display with OpenGL there?)", qPrintable(path));
+                return 1;
+            }
+            samples->startMs.push_back(frame->startMs);
+            samples->residentMiB.push_back(frame->residentMiB);
+        }
+    }
+
+    const double programStart = median(programSamples.startMs);
+    const double minimalStart = median(minimalSamples.startMs);
+    const double startRatio = programStart / minimalStart;
+    reportFigure(QStringLiteral("start to first frame, program (median of %1)").arg(startsPerProgram),
+                 programStart, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("start to first frame, minimal window (median of %1)").arg(startsPerProgram),
+                 minimalStart, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("start to first frame, program / minimal"), startRatio, QStringLiteral("x"),
+                 QStringLiteral("<= 1.3"), startRatio <= 1.3);
+
+    const double programResident = median(programSamples.residentMiB);
+    const double minimalResident = median(minimalSamples.residentMiB);
+    const double residentRatio = programResident / minimalResident;
+    reportFigure(QStringLiteral("resident memory at first frame, program"), programResident,
+                 QStringLiteral("MiB"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("resident memory at first frame, minimal window"), minimalResident,
+                 QStringLiteral("MiB"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("resident memory, program / minimal"), residentRatio, QStringLiteral("x"),
+                 QStringLiteral("<= 1.5"), residentRatio <= 1.5);
+
+    const double programIdle = idleCpu(program, frameFile);
+    const double minimalIdle = idleCpu(minimal, frameFile);
+    reportFigure(QStringLiteral("CPU over %1 s idle on the Flash page, program").arg(idleSeconds),
+                 programIdle, QStringLiteral("s"), QStringLiteral("< 0.1"),
+                 programIdle >= 0 && programIdle < 0.1);
+    reportFigure(QStringLiteral("CPU over %1 s idle, minimal window").arg(idleSeconds), minimalIdle,
+                 QStringLiteral("s"), QStringLiteral("-"), true);
+    return 0;
+}

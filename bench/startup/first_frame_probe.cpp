@@ -1,0 +1,67 @@
+// Preloaded into a program under measurement: records when its first frame reaches
+// the screen and how much memory it holds at that moment, so the shipped program and
+// the reference window are measured the same way, unmodified.
+//
+// The moment is taken right after the first buffer swap returns (GLX or EGL, whichever
+// the platform uses) and written, with VmRSS, to the file named by
+// TESSARO_BENCH_FIRST_FRAME_FILE as "<CLOCK_MONOTONIC ns> <VmRSS KiB>".
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::atomic_flag reported = ATOMIC_FLAG_INIT;
+
+long residentKiB() {
+    long kib = 0;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+        std::fclose(status);
+    }
+    return kib;
+}
+
+void reportFirstFrame() {
+    if (reported.test_and_set())
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const char *path = std::getenv("TESSARO_BENCH_FIRST_FRAME_FILE");
+    if (!path)
+        return;
+    // Written aside and renamed, so the reader never sees half a line.
+    const std::string partial = std::string(path) + ".partial";
+    if (FILE *out = std::fopen(partial.c_str(), "w")) {
+        std::fprintf(out, "%lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                     residentKiB());
+        std::fclose(out);
+        std::rename(partial.c_str(), path);
+    }
+}
+
+template <typename Function> Function next(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" void glXSwapBuffers(void *display, unsigned long drawable) {
+    static const auto real = next<void (*)(void *, unsigned long)>("glXSwapBuffers");
+    real(display, drawable);
+    reportFirstFrame();
+}
+
+extern "C" unsigned int eglSwapBuffers(void *display, void *surface) {
+    static const auto real = next<unsigned int (*)(void *, void *)>("eglSwapBuffers");
+    const unsigned int result = real(display, surface);
+    reportFirstFrame();
+    return result;
+}

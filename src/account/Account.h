@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+/// The organization an account belongs to.
+struct Organization {
+    qint64 id = 0;
+    QString name;
+
+    /// Builds the record from a decoded object; none, with a reason in `error`, when a
+    /// key is missing or of the wrong JSON type.
+    static std::optional<Organization> fromJson(const QJsonObject &object, QString *error = nullptr);
+    /// The same keys as a QJsonObject (which keeps them sorted).
+    QJsonObject toJson() const;
+    /// Compact JSON text with the keys in record order: "id", "name".
+    QByteArray toJsonText() const;
+
+    friend bool operator==(const Organization &, const Organization &) = default;
+};
+
+/// The signed-in user's record as the account API's "api/account/me" returns it.
+/// A plain value: built once and not changed afterwards.
+struct Account {
+    qint64 id = 0;
+    QString username;
+    bool active = false;
+    QString role;
+    std::optional<QString> email;
+    QString name;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> languageCode;
+    std::optional<qint64> yardId;
+    std::optional<qint64> carrierId;
+    std::optional<Organization> organization;
+
+    /// Builds the record from a decoded object with strict JSON types: integers,
+    /// strings and booleans as such (no numbers from strings, no booleans from 0 or 1),
+    /// required keys present and not null. None, with a reason in `error`, otherwise;
+    /// there is no partial record. A decoded object cannot tell 1.0 from 1 (the parser
+    /// already made both the integer 1): use fromJsonText for text from the wire.
+    static std::optional<Account> fromJson(const QJsonObject &object, QString *error = nullptr);
+    /// Parses UTF-8 JSON text that must hold an object, refuses integer fields written
+    /// with a fraction or an exponent, then builds the record as fromJson does.
+    static std::optional<Account> fromJsonText(const QByteArray &utf8Json, QString *error = nullptr);
+
+    /// The same keys as a QJsonObject (which keeps them sorted); absent optional
+    /// fields are null, "organization" appears only when there is one.
+    QJsonObject toJson() const;
+    /// Compact JSON text with the keys in record order: "id", "username", "active",
+    /// "role", "email", "name", "phone_number", "language_code", "yard_id",
+    /// "carrier_id", then "organization" when there is one.
+    QByteArray toJsonText() const;
+    /// The record for views, keyed like the JSON.
+    QVariantMap toVariantMap() const;
+
+    friend bool operator==(const Account &, const Account &) = default;
+};

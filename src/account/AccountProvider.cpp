@@ -1,0 +1,269 @@
+#include "account/AccountProvider.h"
+
+#include "account/JsonText.h"
+#include "app/Settings.h"
+#include "app/StandardOutput.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+struct AccountProvider::Answer {
+    enum class Kind {
+        Answered, ///< the server answered with a status; `status` and `body` hold it
+        Failed,   ///< no usable answer (no connection, TLS, cut off); already reported
+        Dropped,  ///< answered after a logout: the answer must not touch the state
+    };
+    Kind kind = Kind::Failed;
+    int status = 0;
+    QString body;
+};
+
+namespace {
+
+// The charset the content type names, ISO-8859-1 when it names none or one that we
+// cannot decode.
+QString decodeBody(const QByteArray &body, const QByteArray &contentType) {
+    const QList<QByteArray> parameters = contentType.split(';');
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        const QByteArray parameter = parameters[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals <= 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray charset = parameter.mid(equals + 1).trimmed();
+        if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+            charset = charset.mid(1, charset.size() - 2);
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+        break;
+    }
+    return QString::fromLatin1(body);
+}
+
+// A token goes into a header line, so it must not be able to end that line or
+// carry anything a header cannot: printable ASCII only.
+bool fitsInHeader(const QString &token) {
+    for (QChar c : token) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+QString oneLine(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    // Codes below 200 are connection, TLS and proxy failures; from 200 on Qt reports
+    // an HTTP status that the server did send, which the caller judges itself.
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+AccountProvider::AccountProvider(const Services &services, QObject *parent,
+                                 std::chrono::milliseconds renewalPeriod)
+    : QObject(parent)
+    , m_services(services)
+    , m_network(new QNetworkAccessManager(this)) {
+    m_renewalTimer.setInterval(renewalPeriod);
+    // Each firing presents the token held at that moment and does not wait for the answer.
+    connect(&m_renewalTimer, &QTimer::timeout, this, [this] { refreshJWT(m_jwt.value_or(QString())); });
+}
+
+AccountProvider::~AccountProvider() = default;
+
+void AccountProvider::login(const QString &username, const QString &password,
+                            std::function<void(bool)> done) {
+    getJWT(username, password, [this, done = std::move(done)](std::optional<QString> token) {
+        if (!token) {
+            done(false);
+            return;
+        }
+        getAccount([this, done](std::optional<Account> account) {
+            if (!account) {
+                done(false);
+                return;
+            }
+            emit changed();
+            m_renewalTimer.start();
+            done(true);
+        });
+    });
+}
+
+void AccountProvider::getJWT(const QString &username, const QString &password,
+                             std::function<void(std::optional<QString>)> done) {
+    // QJsonObject would sort "password" first; the server gets "username" first.
+    const QByteArray body = JsonText::OrderedObject()
+                                .add(QStringLiteral("username"), username)
+                                .add(QStringLiteral("password"), password)
+                                .toCompactJson();
+    send(Method::Post, QStringLiteral("auth/login"),
+         {{"Accept", "application/json"}, {"content-type", "application/json; charset=utf-8"}}, body,
+         [this, done = std::move(done)](const Answer &answer) {
+             if (answer.kind != Answer::Kind::Answered) {
+                 done(std::nullopt);
+                 return;
+             }
+             if (answer.status != 200) {
+                 printLine(QString::number(answer.status));
+                 done(std::nullopt);
+                 return;
+             }
+             std::optional<QString> token;
+             if (!readToken(answer, true, &token)) {
+                 done(std::nullopt);
+                 return;
+             }
+             m_jwt = token;
+             done(token);
+         });
+}
+
+void AccountProvider::getAccount(std::function<void(std::optional<Account>)> done) {
+    if (!m_jwt || m_jwt->isEmpty()) {
+        done(std::nullopt);
+        return;
+    }
+    send(Method::Get, QStringLiteral("api/account/me"),
+         {{"Accept", "*/*"}, {"Authorization", "Bearer " + m_jwt->toLatin1()}}, {},
+         [this, done = std::move(done)](const Answer &answer) {
+             if (answer.kind != Answer::Kind::Answered) {
+                 done(std::nullopt);
+                 return;
+             }
+             if (answer.status != 200) {
+                 printLine(oneLine(answer.body));
+                 done(std::nullopt);
+                 return;
+             }
+             QString error;
+             std::optional<Account> account = Account::fromJsonText(answer.body.toUtf8(), &error);
+             if (!account) {
+                 printLine(QStringLiteral("Unreadable answer from the account server: %1").arg(error));
+                 done(std::nullopt);
+                 return;
+             }
+             m_account = account;
+             done(account);
+         });
+}
+
+void AccountProvider::refreshJWT(const QString &token, std::function<void(std::optional<QString>)> done) {
+    auto yield = [done = std::move(done)](std::optional<QString> result) {
+        if (done)
+            done(std::move(result));
+    };
+    send(Method::Post, QStringLiteral("auth/refresh-token"),
+         {{"Accept", "application/json"},
+          {"content-type", "application/json"},
+          {"Authorization", "Bearer " + token.toLatin1()}},
+         {}, [this, yield](const Answer &answer) {
+             if (answer.kind != Answer::Kind::Answered) {
+                 yield(std::nullopt);
+                 return;
+             }
+             if (answer.status != 200) {
+                 printLine(QStringLiteral("Token renewal refused by the account server"));
+                 yield(std::nullopt);
+                 return;
+             }
+             std::optional<QString> renewed;
+             if (!readToken(answer, false, &renewed)) {
+                 yield(std::nullopt);
+                 return;
+             }
+             m_jwt = renewed;
+             yield(renewed);
+         });
+}
+
+void AccountProvider::logout() {
+    m_account.reset();
+    m_jwt.reset();
+    m_renewalTimer.stop();
+    ++m_generation;
+    emit changed();
+}
+
+void AccountProvider::printLine(const QString &line) const {
+    writeLine(m_services.standardOutput, line);
+}
+
+void AccountProvider::send(Method method, const QString &path,
+                           const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
+                           std::function<void(const Answer &)> handle) {
+    const Settings unconfigured;
+    const Settings &settings = m_services.settings ? *m_services.settings : unconfigured;
+    if (const QString hostError = settings.accountHostError(); !hostError.isEmpty()) {
+        printLine(hostError);
+        // Completions always arrive later, never inside the call that asked.
+        QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
+        return;
+    }
+
+    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(settings.accountHost(), path)));
+    // Status 200 is the only success; a redirect is an answer like any other and is not
+    // followed, so the bearer token never travels to a place the settings did not name.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QNetworkReply *reply = method == Method::Get ? m_network->get(request) : m_network->post(request, body);
+    const quint64 generation = m_generation;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, handle = std::move(handle)] {
+        reply->deleteLater();
+        Answer answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (generation != m_generation) {
+            answer.kind = Answer::Kind::Dropped;
+        } else if (!status.isValid() || isTransportError(reply->error())) {
+            printLine(QStringLiteral("Account server not reachable: %1").arg(reply->errorString()));
+        } else {
+            answer.kind = Answer::Kind::Answered;
+            answer.status = status.toInt();
+            answer.body = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+        }
+        handle(answer);
+    });
+}
+
+bool AccountProvider::readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token) {
+    auto unreadable = [this](const QString &reason) {
+        printLine(QStringLiteral("Unreadable answer from the account server: %1").arg(reason));
+        return false;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return unreadable(QStringLiteral("not JSON: %1").arg(parseError.errorString()));
+    if (!document.isObject())
+        return unreadable(QStringLiteral("not a JSON object"));
+    const QJsonValue value = document.object().value(QStringLiteral("jwt_token"));
+    if (value.isString()) {
+        if (!fitsInHeader(value.toString()))
+            return unreadable(QStringLiteral("\"jwt_token\" holds characters a header cannot carry"));
+        *token = value.toString();
+        return true;
+    }
+    if (nullAllowed && (value.isNull() || value.isUndefined())) {
+        token->reset();
+        return true;
+    }
+    return unreadable(QStringLiteral("\"jwt_token\" is not a string"));
+}
+
+QVariant AccountProvider::accountForViews() const {
+    return m_account ? QVariant(m_account->toVariantMap()) : QVariant::fromValue(nullptr);
+}

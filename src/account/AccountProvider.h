@@ -1,0 +1,90 @@
+#pragma once
+
+#include "account/Account.h"
+#include "app/Services.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+/// The optional sign-in state (the signed-in account, its token, the token's renewal
+/// timer) and the client of the account API that fills it. It lives in memory only:
+/// every start of the program begins signed out. Views watch `changed`, which fires
+/// after a successful login and after logout, and read the properties again.
+class AccountProvider : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Reached through Store.accountProvider")
+    /// Signed in exactly when an account is held; a token alone does not count.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    /// The account's display name; empty while signed out.
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    /// The account keyed like its JSON ("name", "username", ...); null while signed out.
+    Q_PROPERTY(QVariant account READ accountForViews NOTIFY changed)
+
+public:
+    static constexpr std::chrono::milliseconds defaultRenewalPeriod = std::chrono::seconds(120);
+
+    /// `renewalPeriod` is the token renewal's period, the program's two minutes unless
+    /// a test needs a shorter wait.
+    explicit AccountProvider(const Services &services, QObject *parent = nullptr,
+                             std::chrono::milliseconds renewalPeriod = defaultRenewalPeriod);
+    ~AccountProvider() override;
+
+    const std::optional<Account> &account() const { return m_account; }
+    /// The token for requests; never shown, printed or written anywhere.
+    const std::optional<QString> &jwt() const { return m_jwt; }
+    bool signedIn() const { return m_account.has_value(); }
+    QString name() const { return m_account ? m_account->name : QString(); }
+    bool isRenewing() const { return m_renewalTimer.isActive(); }
+
+    /// Gets a token, then the account; on success notifies once, starts the renewal
+    /// timer and completes with true. Any refusal, transport failure or unreadable
+    /// answer completes with false.
+    void login(const QString &username, const QString &password, std::function<void(bool)> done);
+    /// Sends the login request; stores and yields the answer's token (none when it has
+    /// none). A refused or failed request leaves the stored token as it was.
+    void getJWT(const QString &username, const QString &password,
+                std::function<void(std::optional<QString>)> done);
+    /// Fetches the account with the stored token and stores it; none at once, without
+    /// a request, when there is no token or it is empty.
+    void getAccount(std::function<void(std::optional<Account>)> done);
+    /// Presents `token` for a new one, which is stored and yielded.
+    void refreshJWT(const QString &token, std::function<void(std::optional<QString>)> done = {});
+    /// Drops the account and the token, stops the renewal and notifies. Answers to
+    /// requests sent before are dropped when they arrive.
+    Q_INVOKABLE void logout();
+
+    /// Writes one diagnostic line to the program's standard output.
+    void printLine(const QString &line) const;
+
+signals:
+    void changed();
+
+private:
+    struct Answer;
+    enum class Method { Get, Post };
+    void send(Method method, const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers,
+              const QByteArray &body, std::function<void(const Answer &)> handle);
+    /// Reads a 200 answer's "jwt_token": a string, or none for null/missing when `nullAllowed`.
+    /// Fails (returns false) for an answer that is not an object or a token of another type.
+    bool readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token);
+    QVariant accountForViews() const;
+
+    Services m_services;
+    QNetworkAccessManager *m_network;
+    QTimer m_renewalTimer;
+    std::optional<Account> m_account;
+    std::optional<QString> m_jwt;
+    // Bumped by logout: an answer to a request sent under an older generation is dropped.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// JSON text where QJsonDocument falls short: QJsonObject sorts its keys, and its
+/// parser turns "1.0" and "1e2" into the integers 1 and 100, so neither key order nor
+/// the way a number was written survives a round trip through it.
+namespace JsonText {
+
+/// A compact JSON object (no white space) whose keys keep the order they are added in.
+class OrderedObject {
+public:
+    /// Adds a key with a scalar, array or object value, encoded as QJsonDocument would.
+    OrderedObject &add(const QString &key, const QJsonValue &value);
+    /// Adds a key whose value is already compact JSON text (a nested ordered object).
+    OrderedObject &addRaw(const QString &key, const QByteArray &json);
+    /// The object as UTF-8 text, for example {"username":"a","password":"b"}.
+    QByteArray toCompactJson() const;
+
+private:
+    QList<QPair<QString, QByteArray>> m_members;
+};
+
+/// Encodes one JSON value as compact text, with QJsonDocument's escaping.
+QByteArray encodeValue(const QJsonValue &value);
+
+/// Every number in a JSON text that sits in objects only (not inside an array), with
+/// the number exactly as written, keyed by its path of object keys: {"id":1.0,
+/// "organization":{"id":2}} gives {"id"} -> "1.0" and {"organization","id"} -> "2".
+/// A later duplicate key replaces an earlier one, as in QJsonDocument. None when the
+/// text is not valid JSON.
+std::optional<QMap<QStringList, QByteArray>> numberLexemes(const QByteArray &utf8Json);
+
+/// Whether a number was written as an integer: an optional minus and digits, with no
+/// fraction and no exponent.
+bool isIntegerLexeme(const QByteArray &lexeme);
+
+} // namespace JsonText

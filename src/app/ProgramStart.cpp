@@ -1,0 +1,29 @@
+#include "app/ProgramStart.h"
+
+#include "app/Fonts.h"
+#include "platform/WindowBackdrop.h"
+#include "state/Store.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QUrl>
+
+void prepareApplication() {
+    // The support directory (downloads) is named after these.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerBundledFonts();
+    // A backdrop material can only show through a window surface with an alpha channel.
+    if (WindowBackdrop::isAvailable())
+        QQuickWindow::setDefaultAlphaBuffer(true);
+}
+
+bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    Store::attach(&engine, &store);
+    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/qml/Main.qml")));
+    return !engine.rootObjects().isEmpty();
+}

@@ -1,0 +1,151 @@
+#include "provisioning/DownloadJob.h"
+
+#include "state/CommandLog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
+                         PlatformDescription platform, SupportDirectory directory,
+                         ActionItem::Completion done)
+    : m_host(std::move(host))
+    , m_requests(std::move(requests))
+    , m_log(log)
+    , m_platform(std::move(platform))
+    , m_supportDirectory(std::move(directory))
+    , m_done(std::move(done)) {}
+
+void DownloadJob::start() {
+    m_network = new QNetworkAccessManager(this);
+    sendNext();
+}
+
+void DownloadJob::sendNext() {
+    if (m_next == m_requests.size()) {
+        finish(StepOutcome::success());
+        return;
+    }
+    const DownloadRequest &request = m_requests.at(m_next);
+    if (!request.announcement.isEmpty() && m_log)
+        m_log->publish(request.announcement);
+
+    m_redirects = 0;
+    get(QUrl(QStringLiteral("https://") + m_host + request.serverPath));
+}
+
+void DownloadJob::get(const QUrl &url) {
+    QNetworkRequest httpRequest(url);
+    // Redirects are followed here rather than inside the client, so that only https
+    // can ever follow https, whatever the new address says, and every hop is counted.
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_network->get(httpRequest);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+}
+
+namespace {
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+} // namespace
+
+void DownloadJob::handleReply(QNetworkReply *reply) {
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!status.isValid()) { // no answer at all
+        finish(StepOutcome::failure());
+        return;
+    }
+    // Without a location a redirect status is an answer like any other.
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!location.isEmpty() && isRedirectStatus(status.toInt())) {
+        // A refused or endless redirect chain is an error of the transfer, not an
+        // answer of the server.
+        const QUrl target = reply->url().resolved(location);
+        if (target.scheme() != QLatin1String("https") || m_redirects == maximumRedirects) {
+            finish(StepOutcome::failure());
+            return;
+        }
+        ++m_redirects;
+        get(target);
+        return;
+    }
+    if (status.toInt() != 200) {
+        const QString reason =
+            QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        if (m_log)
+            m_log->replace(QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
+                           QStringLiteral("\n\nDetails: ") + reason);
+        finish(StepOutcome::failure());
+        return;
+    }
+    if (error != QNetworkReply::NoError) { // the body broke off
+        finish(StepOutcome::failure());
+        return;
+    }
+
+    const QByteArray body = reply->readAll();
+    const DownloadRequest &request = m_requests.at(m_next);
+    if (!request.expectedSha256.isEmpty()) {
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        if (digest != request.expectedSha256) {
+            finish(StepOutcome::error(
+                QStringLiteral(
+                    "The downloaded %1 does not have the SHA-256 digest that TESSARO_FLASHER_SHA256 "
+                    "expects (got %2); it was not saved")
+                    .arg(request.fileName, digest)));
+            return;
+        }
+    }
+    if (m_log)
+        m_log->publish(QStringLiteral("Saving file..."));
+    if (!save(request, body)) {
+        finish(StepOutcome::failure());
+        return;
+    }
+    ++m_next;
+    sendNext();
+}
+
+bool DownloadJob::save(const DownloadRequest &request, const QByteArray &body) {
+    if (m_directory.isEmpty()) {
+        const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
+        if (!lookup.ok())
+            return false;
+        m_directory = lookup.path;
+    }
+    if (m_log)
+        m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
+
+    QSaveFile file(QDir(m_directory).filePath(request.fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Set on the temporary file, so the tool is never in place with wider rights.
+    if (request.executable &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    if (file.write(body) != body.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void DownloadJob::finish(StepOutcome outcome) {
+    if (m_network) {
+        m_network->disconnect(this);
+        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+            reply->disconnect(this);
+    }
+    ActionItem::Completion done = std::move(m_done);
+    m_done = nullptr;
+    deleteLater();
+    if (done)
+        done(outcome);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
+#include "state/ActionItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CommandLog;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
+/// One file to fetch from the firmware server and save in the support directory.
+struct DownloadRequest {
+    QString serverPath;   ///< "/firmware.bin", "/utils/linux/flasher", ...
+    QString fileName;     ///< Saved under this name, directly in the support directory.
+    QString announcement; ///< Published before the request; empty: nothing.
+    bool executable = false;
+    /// Lower-case hex SHA-256 the body must have; empty: not checked.
+    QString expectedSha256;
+};
+
+/// Fetches a list of files one after another over HTTPS and saves each one whole,
+/// writing the download step's lines into the page's log. It stops at the first
+/// failure; files saved before it stay saved. The job owns its network client, so a
+/// connection (and its TLS state) never outlives one step run. It deletes itself
+/// after calling the completion.
+class DownloadJob : public QObject {
+    Q_OBJECT
+
+public:
+    /// Redirects followed before a response counts; one more fails the download.
+    static constexpr int maximumRedirects = 5;
+
+    DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
+                SupportDirectory directory, ActionItem::Completion done);
+
+    void start();
+
+private:
+    void sendNext();
+    void get(const QUrl &url);
+    void handleReply(QNetworkReply *reply);
+    /// Writes the body next to the target and puts it in place only once it is whole.
+    bool save(const DownloadRequest &request, const QByteArray &body);
+    void finish(StepOutcome outcome);
+
+    QString m_host;
+    QList<DownloadRequest> m_requests;
+    QPointer<CommandLog> m_log;
+    PlatformDescription m_platform;
+    SupportDirectory m_supportDirectory;
+    ActionItem::Completion m_done;
+
+    QNetworkAccessManager *m_network = nullptr;
+    qsizetype m_next = 0;
+    /// Looked up at the first save and reused for the rest of the run.
+    QString m_directory;
+    /// Redirects followed for the current file.
+    int m_redirects = 0;
+};

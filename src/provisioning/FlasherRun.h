@@ -1,0 +1,48 @@
+#pragma once
+
+#include "provisioning/LineCollector.h"
+#include "state/ActionItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class ProcessRunner;
+class Store;
+struct FlasherCommand;
+
+/// One run of the flashing tool for "Erase Chip" or "Install Firmware": releases the
+/// selected port, starts the tool, publishes and prints each of its output lines,
+/// and decides the step's result from this run's lines and the tool's exit. It
+/// deletes itself after calling the completion.
+class FlasherRun : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Kind { Erase, Install };
+
+    /// The text a successful run of each kind prints.
+    static QString marker(Kind kind);
+
+    FlasherRun(Kind kind, const StepContext &context, ActionItem::Completion done);
+
+    void start();
+
+private:
+    void launch(const FlasherCommand &command);
+    void publish(const QString &line);
+    void finish(StepOutcome outcome);
+    /// Ends the step with an error the runner shows as one line.
+    void fail(const QString &what);
+
+    Kind m_kind;
+    QPointer<Store> m_store;
+    QPointer<CommandLog> m_log;
+    ActionItem::Completion m_done;
+
+    LineCollector m_collector;
+    ProcessRunner *m_runner = nullptr;
+    /// Only what the tool printed in this run counts: a marker left in the page's log
+    /// by an earlier run must not pass for this one.
+    QStringList m_runLines;
+};

@@ -1,0 +1,56 @@
+#include "provisioning/ProcessRunner.h"
+
+ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
+    : QObject(parent)
+    , m_sink(std::move(sink)) {
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Standard error goes nowhere rather than into a pipe nobody drains, which could
+    // stall a chatty child; standard input is closed so the child never waits on it.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.setStandardInputFile(QProcess::nullDevice());
+
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::forwardOutput);
+    connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        forwardOutput();
+        if (status == QProcess::CrashExit)
+            report({Result::Kind::Crashed, -1, m_process.errorString()});
+        else
+            report({Result::Kind::Exited, exitCode, {}});
+    });
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // Every other error is followed by finished(), which reports the run.
+        if (error == QProcess::FailedToStart)
+            report({Result::Kind::FailedToStart, -1, m_process.errorString()});
+    });
+}
+
+ProcessRunner::~ProcessRunner() {
+    m_process.disconnect(this);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+void ProcessRunner::run(const QString &program, const QStringList &arguments) {
+    m_reported = false;
+    m_process.start(program, arguments, QIODevice::ReadOnly);
+}
+
+void ProcessRunner::kill() {
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.kill();
+}
+
+void ProcessRunner::forwardOutput() {
+    const QByteArray bytes = m_process.readAllStandardOutput();
+    if (!bytes.isEmpty() && m_sink)
+        m_sink(bytes);
+}
+
+void ProcessRunner::report(const Result &result) {
+    if (m_reported)
+        return;
+    m_reported = true;
+    emit finished(result);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// Runs one child program with an argument list (never a command string, so no
+/// argument can turn into another) and streams its standard output to a sink. The
+/// child's standard error is discarded and nothing of the runner's own reaches the
+/// sink. One runner serves one run.
+class ProcessRunner : public QObject {
+    Q_OBJECT
+
+public:
+    using OutputSink = std::function<void(QByteArrayView bytes)>;
+
+    struct Result {
+        enum class Kind { Exited, Crashed, FailedToStart };
+        Kind kind = Kind::FailedToStart;
+        int exitCode = -1; ///< Only for Kind::Exited.
+        QString error;     ///< What the system said, for Crashed and FailedToStart.
+
+        /// The child ran and exited with code 0.
+        bool succeeded() const { return kind == Kind::Exited && exitCode == 0; }
+    };
+
+    explicit ProcessRunner(OutputSink sink, QObject *parent = nullptr);
+    ~ProcessRunner() override;
+
+    /// Starts the child in this program's working directory with its environment.
+    /// finished() follows exactly once, after all of its standard output has reached the sink.
+    void run(const QString &program, const QStringList &arguments);
+    /// Ends the child if it still runs; with no child running it touches no process.
+    void kill();
+    /// The system's id of the running child; 0 when none runs.
+    qint64 processId() const { return m_process.processId(); }
+
+signals:
+    void finished(const ProcessRunner::Result &result);
+
+private:
+    void forwardOutput();
+    void report(const Result &result);
+
+    OutputSink m_sink;
+    QProcess m_process;
+    bool m_reported = false;
+};

@@ -1,0 +1,120 @@
+import QtQuick as QQ
+import QtQuick
+import QtQuick.Controls
+import Tessaro
+
+// A labelled one-line field in a rounded box: an icon at the left, the text to its
+// right. Icon and border take the primary colour while the field has the keyboard
+// focus. `text` is the field's text model; give it the focus with forceActiveFocus().
+FocusScope {
+    id: root
+
+    property string icon
+    property string label
+    // Hides every character as "•" and offers no copying or cutting.
+    property bool obscure: false
+    property alias text: field.text
+    // The colours until the focus first changes, whatever the theme.
+    property color iconColor: "#D8D8D8"
+    property color borderColor: "#E6E6E6"
+
+    // Enter pressed in the field.
+    signal submitted()
+    // The user changed the text.
+    signal edited(string text)
+
+    implicitWidth: 300 + 2 * box.anchors.margins
+    implicitHeight: 50 + 2 * box.anchors.margins
+    activeFocusOnTab: false
+
+    Connections {
+        target: field
+        function onActiveFocusChanged() {
+            if (field.activeFocus) {
+                root.iconColor = Theme.primary;
+                root.borderColor = Theme.primary;
+            } else {
+                root.iconColor = Theme.dark ? "#D8D8D8" : "#000000";
+                root.borderColor = "#E6E6E6";
+            }
+        }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "box"
+        anchors.fill: parent
+        anchors.margins: 8
+        radius: 10
+        border.width: 2
+        border.color: root.borderColor
+        color: Theme.dark ? "#636363" : "#F5F5F5"
+
+        Text {
+            id: glyph
+            objectName: "icon"
+            anchors.left: parent.left
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.icon
+            font.family: Theme.iconFamily
+            font.pixelSize: 25
+            color: root.iconColor
+            Accessible.ignored: true
+        }
+
+        TextField {
+            id: field
+            objectName: "field"
+            anchors.left: glyph.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.margins: box.border.width
+            focus: true
+            clip: true
+            leftPadding: 10
+            rightPadding: 12
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: QQ.TextInput.AlignVCenter
+            font.family: Theme.textFamily
+            font.pixelSize: 16
+            color: Theme.bodyTextColor
+            selectByMouse: true
+            echoMode: root.obscure ? QQ.TextInput.Password : QQ.TextInput.Normal
+            passwordCharacter: "•"
+            inputMethodHints: root.obscure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText)
+                                           : Qt.ImhNone
+            // The box is the field's look: no underline, no fill change on hover or focus.
+            background: null
+            placeholderText: ""
+            Accessible.name: root.label
+
+            onTextEdited: root.edited(text)
+            onAccepted: root.submitted()
+            // Copying is refused by the password echo mode itself; these keep the shortcuts
+            // from reaching anything else either.
+            Keys.onPressed: event => {
+                if (root.obscure && (event.matches(StandardKey.Copy) || event.matches(StandardKey.Cut)))
+                    event.accepted = true;
+            }
+
+            Text {
+                objectName: "placeholder"
+                anchors.fill: parent
+                leftPadding: field.leftPadding
+                rightPadding: field.rightPadding
+                verticalAlignment: Text.AlignVCenter
+                visible: field.length === 0 && field.preeditText === ""
+                text: root.label
+                elide: Text.ElideRight
+                font.family: Theme.textFamily
+                font.pixelSize: field.font.pixelSize
+                font.weight: Font.Light
+                color: Theme.bodyTextColor
+                Accessible.ignored: true
+            }
+        }
+    }
+}

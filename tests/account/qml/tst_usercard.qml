@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tessaro
+
+// The user card's two looks, signed out and signed in, and the login dialog it opens.
+Item {
+    id: root
+    width: 970
+    height: 600
+
+    Component {
+        id: cardComponent
+        UserCard {
+            x: 10
+            y: 400
+            width: 250
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "UserCard"
+        when: windowShown
+
+        function init() {
+            Store.accountProvider.logout();
+            helper.answerLogins(false);
+        }
+
+        function makeCard(expanded) {
+            const card = createTemporaryObject(cardComponent, root, { expanded: expanded });
+            verify(card);
+            return card;
+        }
+        function signIn(name) {
+            helper.signIn(name);
+            tryCompare(Store.accountProvider, "signedIn", true, 20000);
+        }
+        function dialogOf(card) {
+            return findChild(card, "loginDialog");
+        }
+        function typeInto(field, text) {
+            field.forceActiveFocus(Qt.TabFocusReason);
+            for (const character of text)
+                keyClick(character);
+        }
+
+        function test_signedOutExpanded() {
+            const card = makeCard(true);
+            compare(findChild(card, "greeting").text, "Login");
+            verify(findChild(card, "loginHint").visible);
+            verify(!findChild(card, "accountName").visible);
+            verify(!findChild(card, "logoutButton").visible);
+
+            // A click anywhere on the card opens the dialog with a form in it.
+            const dialog = dialogOf(card);
+            verify(!dialog.visible);
+            mouseClick(card, card.width - 5, card.height / 2);
+            tryCompare(dialog, "opened", true);
+            verify(dialog.modal);
+            verify(dialog.dim);
+            verify(findChild(dialog.contentItem, "dialogLoginPage") !== null);
+
+            // A press outside the dialog dismisses it without signing in.
+            mouseClick(root, 5, 5);
+            tryCompare(dialog, "visible", false);
+            verify(!Store.accountProvider.signedIn);
+            compare(findChild(card, "greeting").text, "Login");
+        }
+
+        function test_dismissedFormComesBackEmpty() {
+            const card = makeCard(true);
+            const dialog = dialogOf(card);
+            card.openLoginDialog();
+            tryCompare(dialog, "opened", true);
+            let page = findChild(dialog.contentItem, "dialogLoginPage");
+            typeInto(findChild(findChild(page, "usernameInput"), "field"), "jdoe");
+            typeInto(findChild(findChild(page, "passwordInput"), "field"), "wrong");
+            mouseClick(findChild(page, "submitButton"));
+            tryCompare(findChild(page, "errorLine"), "visible", true, 20000);
+
+            dialog.close();
+            tryCompare(dialog, "visible", false);
+            card.openLoginDialog();
+            tryCompare(dialog, "opened", true);
+            page = findChild(dialog.contentItem, "dialogLoginPage");
+            compare(findChild(findChild(page, "usernameInput"), "field").text, "");
+            compare(findChild(findChild(page, "passwordInput"), "field").text, "");
+            verify(!findChild(page, "errorLine").visible);
+            dialog.close();
+            tryCompare(dialog, "visible", false);
+        }
+
+        function test_signingInFromTheDialog() {
+            helper.answerLogins(true, "Jane Doe");
+            const card = makeCard(true);
+            const dialog = dialogOf(card);
+            mouseClick(card);
+            tryCompare(dialog, "opened", true);
+            const page = findChild(dialog.contentItem, "dialogLoginPage");
+            typeInto(findChild(findChild(page, "usernameInput"), "field"), "jdoe");
+            typeInto(findChild(findChild(page, "passwordInput"), "field"), "secret");
+            keyClick(Qt.Key_Return);
+
+            // The form closes the dialog itself, and the card greets the user.
+            tryCompare(dialog, "visible", false, 20000);
+            compare(findChild(card, "greeting").text, "Welcome!");
+            compare(findChild(card, "accountName").text, "Jane Doe");
+        }
+
+        function test_signedInExpanded() {
+            signIn("Jane Doe");
+            const card = makeCard(true);
+            compare(findChild(card, "greeting").text, "Welcome!");
+            compare(findChild(card, "accountName").text, "Jane Doe");
+            verify(!findChild(card, "loginHint").visible);
+            const logout = findChild(card, "logoutButton");
+            verify(logout.visible);
+            compare(logout.ToolTip.text, "Log Out");
+            compare(logout.Accessible.name, "Log Out");
+
+            // The card itself is inert now.
+            mouseClick(card, 30, card.height / 2);
+            wait(50);
+            verify(!dialogOf(card).visible);
+
+            // Log Out signs out at once, from the keyboard too.
+            logout.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Return);
+            verify(!Store.accountProvider.signedIn);
+            compare(findChild(card, "greeting").text, "Login");
+            verify(findChild(card, "loginHint").visible);
+        }
+
+        function test_collapsed_data() {
+            return [{ tag: "signed out", signedIn: false }, { tag: "signed in", signedIn: true }];
+        }
+
+        function test_collapsed(data) {
+            if (data.signedIn)
+                signIn("Jane Doe");
+            const card = makeCard(false);
+            compare(card.height, 52);
+            verify(!findChild(card, "expandedCard").visible);
+            const avatar = findChild(card, "avatarButton");
+            verify(avatar.visible);
+            compare(avatar.width, 40);
+            compare(avatar.height, 40);
+            compare(findChild(avatar, "avatarGlyph").text, data.signedIn ? Glyphs.person : Glyphs.personOutline);
+
+            mouseMove(avatar, 20, 20);
+            tryCompare(avatar.ToolTip.toolTip, "visible", true);
+            compare(avatar.ToolTip.text, data.signedIn ? "Jane Doe" : "Login");
+            compare(avatar.Accessible.name, data.signedIn ? "Jane Doe" : "Login");
+
+            mouseClick(avatar);
+            if (data.signedIn) {
+                wait(50);
+                verify(!dialogOf(card).visible);
+                verify(Store.accountProvider.signedIn);
+            } else {
+                tryCompare(dialogOf(card), "opened", true);
+                dialogOf(card).close();
+                tryCompare(dialogOf(card), "visible", false);
+            }
+            mouseMove(root, 600, 100);
+        }
+
+        function test_keyboardOpensTheDialog() {
+            const card = makeCard(true);
+            const loginArea = findChild(card, "loginArea");
+            compare(loginArea.Accessible.name, "Login");
+            loginArea.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            tryCompare(dialogOf(card), "opened", true);
+            // Escape closes it for keyboard users.
+            keyClick(Qt.Key_Escape);
+            tryCompare(dialogOf(card), "visible", false);
+        }
+
+        function test_longNameStaysInsideTheCard() {
+            const longName = "Maximiliane Alexandra Wilhelmina von Hohenzollern-Sigmaringen the Third";
+            signIn(longName);
+            const card = makeCard(true);
+            const name = findChild(card, "accountName");
+            const logout = findChild(card, "logoutButton");
+            compare(name.text, longName);
+            verify(name.truncated);
+            compare(name.lineCount, 1);
+            // The log-out button keeps its place at the card's end.
+            const buttonRight = logout.mapToItem(card, logout.width, 0).x;
+            verify(buttonRight <= card.width);
+            verify(name.mapToItem(card, name.width, 0).x <= logout.mapToItem(card, 0, 0).x);
+            compare(card.width, 250);
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#include "app/Settings.h"
+
+#include <QTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostValidation_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("name") << "firmware.example.com" << true;
+        QTest::newRow("name and port") << "firmware.example.com:8443" << true;
+        QTest::newRow("single label") << "localhost" << true;
+        QTest::newRow("IPv4 and port") << "127.0.0.1:4433" << true;
+        QTest::newRow("IPv6 in brackets") << "[::1]:4433" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("scheme") << "https://firmware.example.com" << false;
+        QTest::newRow("path") << "firmware.example.com/evil" << false;
+        QTest::newRow("credentials") << "user@firmware.example.com" << false;
+        QTest::newRow("query") << "firmware.example.com?x=1" << false;
+        QTest::newRow("space") << "firmware example.com" << false;
+        QTest::newRow("port zero") << "firmware.example.com:0" << false;
+        QTest::newRow("port too large") << "firmware.example.com:65536" << false;
+        QTest::newRow("empty port") << "firmware.example.com:" << false;
+        QTest::newRow("leading dash") << "-firmware.example.com" << false;
+        QTest::newRow("IPv6 without brackets") << "::1" << false;
+        QTest::newRow("bracketed name") << "[firmware]" << false;
+    }
+    void hostValidation() {
+        QFETCH(QString, host);
+        QFETCH(bool, valid);
+        QCOMPARE(Settings::isValidHost(host), valid);
+        const Settings settings(host, host, {});
+        QCOMPARE(settings.firmwareHostError().isEmpty(), valid);
+        if (!valid)
+            QVERIFY2(settings.firmwareHostError().contains("TESSARO_FIRMWARE_HOST"),
+                     qPrintable(settings.firmwareHostError()));
+        if (!valid)
+            QVERIFY(settings.accountHostError().contains("TESSARO_ACCOUNT_HOST"));
+    }
+
+    void environmentOverridesDefaults() {
+        QProcessEnvironment environment;
+        environment.insert("TESSARO_FIRMWARE_HOST", " firmware.example.com:8443 ");
+        environment.insert("TESSARO_ACCOUNT_HOST", "");
+        environment.insert("TESSARO_FLASHER_SHA256", QString(64, 'A'));
+        const Settings settings = Settings::fromEnvironment(environment);
+        QCOMPARE(settings.firmwareHost(), "firmware.example.com:8443");
+        QCOMPARE(settings.accountHost(), "");
+        QVERIFY(!settings.accountHostError().isEmpty());
+        QCOMPARE(settings.flasherSha256(), QString(64, 'a'));
+        QCOMPARE(settings.flasherSha256Error(), "");
+    }
+
+    void digestValidation() {
+        QCOMPARE(Settings({}, {}, {}).flasherSha256Error(), "");
+        QVERIFY(Settings({}, {}, "abc").flasherSha256Error().contains("TESSARO_FLASHER_SHA256"));
+        QVERIFY(!Settings({}, {}, QString(63, 'a') + "g").flasherSha256Error().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

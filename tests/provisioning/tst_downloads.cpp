@@ -1,0 +1,573 @@
+#include "HttpsTestServer.h"
+#include "TestStore.h"
+#include "app/Settings.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
+#include "state/StepList.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using Response = HttpsTestServer::Response;
+
+namespace {
+
+const QStringList imagePaths{"/firmware.bin", "/bootloaders/boot_app0.bin",
+                             "/bootloaders/bootloader_dio_40m.bin", "/bootloaders/partitions.bin"};
+const QStringList imageFiles{"firmware.bin", "boot_app0.bin", "bootloader_dio_40m.bin", "partitions.bin"};
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &contents) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+QByteArray newBody(int index) {
+    return QByteArray("new image ") + QByteArray::number(index) + QByteArray(2000, char('a' + index));
+}
+
+/// A firmware server on loopback, a support directory whose path has spaces, and a
+/// store whose services point at both.
+class Harness {
+public:
+    explicit Harness(const PlatformDescription &platform = PlatformDescription::forLinux())
+        : m_platform(platform) {
+        m_directory = m_temp.filePath(QStringLiteral("support dir"));
+        m_support = std::make_unique<SupportDirectory>(m_directory);
+        m_listening = m_server.listen();
+        configure(m_server.hostAndPort());
+    }
+
+    /// Re-makes the store with other settings (the store copies the services).
+    void configure(const QString &host, const QString &flasherSha256 = {}) {
+        m_settings = std::make_unique<Settings>(host, QString(), flasherSha256);
+        m_store = std::make_unique<TestStore>([this](Services &services) {
+            services.settings = m_settings.get();
+            services.supportDirectory = m_support.get();
+            services.platform = &m_platform;
+        });
+    }
+
+    bool listening() const { return m_listening; }
+    HttpsTestServer &server() { return m_server; }
+    TestStore &testStore() { return *m_store; }
+    CommandLog &log() { return *m_store->store().commandFlashProvider(); }
+    QString directory() const { return m_directory; }
+    QString filePath(const QString &name) const { return QDir(m_directory).filePath(name); }
+    void useSupportDirectory(const QString &path) {
+        m_support = std::make_unique<SupportDirectory>(path);
+        configure(m_settings->firmwareHost(), m_settings->flasherSha256());
+    }
+
+    /// Runs the "Flash" list's step of that name and waits for its completion.
+    std::optional<StepOutcome> run(const QString &stepName) {
+        ActionItem *step = nullptr;
+        for (ActionItem *item : m_store->store().flashActions()->items())
+            if (item->name() == stepName)
+                step = item;
+        if (!step)
+            return std::nullopt;
+        // Held by the completion too, so a step that completes after a failed wait
+        // writes into live memory.
+        struct Result {
+            std::optional<StepOutcome> outcome;
+            int completions = 0;
+        };
+        auto result = std::make_shared<Result>();
+        step->run(StepContext{&m_store->store(), &log()}, [result](StepOutcome outcome) {
+            result->outcome = outcome;
+            ++result->completions;
+        });
+        if (result->outcome) // a step never completes before its run function has returned
+            return StepOutcome::error(QStringLiteral("completed inside the run function"));
+        QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
+        QTest::qWait(0); // a second completion would arrive here
+        if (result->completions > 1)
+            return StepOutcome::error(QStringLiteral("completed more than once"));
+        return result->outcome;
+    }
+
+private:
+    QTemporaryDir m_temp;
+    QString m_directory;
+    PlatformDescription m_platform;
+    HttpsTestServer m_server;
+    bool m_listening = false;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<SupportDirectory> m_support;
+    std::unique_ptr<TestStore> m_store;
+};
+
+/// Answers every connection at once with a plain-text HTTP response: a TLS client
+/// gets no handshake from it.
+class ClearTextServer : public QTcpServer {
+public:
+    ClearTextServer() {
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi");
+                socket->disconnectFromHost();
+            }
+        });
+    }
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
+};
+
+/// A loopback port with nothing listening on it.
+QString closedHost() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return {};
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+} // namespace
+
+// The two download steps against a real HTTPS server on loopback and real files.
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(TestCertificates::get(), "could not make test certificates with openssl");
+        TestCertificates::trustInThisProcess();
+    }
+
+    void downloadFilesFetchesAndReplacesAllFourImages() {
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes;
+        for (int i = 0; i < 4; ++i)
+            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+        for (const QString &name : imageFiles)
+            writeFile(h.filePath(name), "old");
+        h.log().publish(QStringLiteral("earlier line"));
+        QSignalSpy notified(&h.log(), &CommandLog::changed);
+
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+
+        QCOMPARE(h.server().requestedPaths(),
+                 (QList<QByteArray>{"/firmware.bin", "/bootloaders/boot_app0.bin",
+                                    "/bootloaders/bootloader_dio_40m.bin", "/bootloaders/partitions.bin"}));
+        for (const HttpsTestServer::Request &request : h.server().requests()) {
+            QCOMPARE(request.method, QByteArray("GET"));
+            QVERIFY(request.body.isEmpty());
+        }
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(readFile(h.filePath(imageFiles.at(i))), newBody(i));
+
+        const QString d = h.directory();
+        const QStringList expected{
+            "earlier line",
+            "Starting firmware download...",
+            "Saving file...",
+            "Saved in " + d + "/firmware.bin",
+            "Starting boot partition download...",
+            "Saving file...",
+            "Saved in " + d + "/boot_app0.bin",
+            "Starting bootloader download...",
+            "Saving file...",
+            "Saved in " + d + "/bootloader_dio_40m.bin",
+            "Starting partitions download...",
+            "Saving file...",
+            "Saved in " + d + "/partitions.bin",
+        };
+        QCOMPARE(h.log().lines(), expected);
+        // Every line is published except the quiet first one.
+        QCOMPARE(notified.count(), expected.size() - 2);
+        QCOMPARE(h.testStore().printedLines(), QStringList{});
+        // Nothing but the four images is left behind (no temporary files).
+        QCOMPARE(QDir(d).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"boot_app0.bin", "bootloader_dio_40m.bin", "firmware.bin", "partitions.bin"}));
+    }
+
+    void theFirstLineIsWrittenQuietlyBeforeAnyWait() {
+        Harness h;
+        QVERIFY(h.listening());
+        h.server().setHandler([](const HttpsTestServer::Request &) {
+            Response r;
+            r.hang = true;
+            return r;
+        });
+        QSignalSpy notified(&h.log(), &CommandLog::changed);
+        for (const QString &stepName : {QStringLiteral("Download Files"), QStringLiteral("Download Tools")}) {
+            ActionItem *step = nullptr;
+            for (ActionItem *item : h.testStore().store().flashActions()->items())
+                if (item->name() == stepName)
+                    step = item;
+            QVERIFY(step);
+            h.log().clear();
+            notified.clear();
+            step->run(StepContext{&h.testStore().store(), &h.log()}, [](StepOutcome) {});
+            QCOMPARE(h.log().lines(),
+                     QStringList{stepName == "Download Files" ? "Starting firmware download..."
+                                                              : "Starting download..."});
+            QCOMPARE(notified.count(), 0);
+        }
+    }
+
+    void statusOtherThan200_data() {
+        QTest::addColumn<int>("failingRequest"); // 0-based index into the four images
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QString>("expectedEntry");
+
+        QTest::newRow("404 on the second image") << 1 << 404 << QByteArray("Not Found")
+                                                 << "Error downloading file. Code 404\n\nDetails: Not Found";
+        QTest::newRow("201 on the first")
+            << 0 << 201 << QByteArray("Created") << "Error downloading file. Code 201\n\nDetails: Created";
+        QTest::newRow("206 on the last") << 3 << 206 << QByteArray("Partial Content")
+                                         << "Error downloading file. Code 206\n\nDetails: Partial Content";
+        QTest::newRow("204 on the third") << 2 << 204 << QByteArray("No Content")
+                                          << "Error downloading file. Code 204\n\nDetails: No Content";
+        QTest::newRow("500") << 0 << 500 << QByteArray("Internal Server Error")
+                             << "Error downloading file. Code 500\n\nDetails: Internal Server Error";
+        QTest::newRow("redirect without a location")
+            << 0 << 302 << QByteArray("Found") << "Error downloading file. Code 302\n\nDetails: Found";
+        QTest::newRow("reason phrase with a placeholder")
+            << 0 << 404 << QByteArray("Gone %1 away")
+            << "Error downloading file. Code 404\n\nDetails: Gone %1 away";
+        QTest::newRow("empty reason phrase")
+            << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: ";
+    }
+
+    void statusOtherThan200() {
+        QFETCH(int, failingRequest);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QString, expectedEntry);
+
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes;
+        for (int i = 0; i < 4; ++i)
+            routes.insert(imagePaths.at(i).toUtf8(), i == failingRequest
+                                                         ? Response::withStatus(status, reason, "error page")
+                                                         : Response::ok(newBody(i)));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+        for (const QString &name : imageFiles)
+            writeFile(h.filePath(name), "old");
+        h.log().publish(QStringLiteral("> Starting Download Files"));
+
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QCOMPARE(h.log().lines().join(" | "), expectedEntry);
+        QCOMPARE(h.server().requests().size(), failingRequest + 1);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(readFile(h.filePath(imageFiles.at(i))),
+                     i < failingRequest ? newBody(i) : QByteArray("old"));
+    }
+
+    void emptyBodyIsSavedAsAnEmptyFile() {
+        Harness h;
+        QVERIFY(h.listening());
+        h.server().setRoutes({{"/utils/linux/flasher", Response::ok({})}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome && outcome->succeeded());
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray());
+    }
+
+    void downloadToolsPerPlatform_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QByteArray>("requestPath");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("linux") << false << QByteArray("/utils/linux/flasher") << "flasher";
+        QTest::newRow("windows") << true << QByteArray("/utils/windows/flasher.exe") << "flasher.exe";
+    }
+
+    void downloadToolsPerPlatform() {
+        QFETCH(bool, windows);
+        QFETCH(QByteArray, requestPath);
+        QFETCH(QString, fileName);
+        const PlatformDescription platform =
+            windows ? PlatformDescription::forWindows() : PlatformDescription::forLinux();
+        Harness h(platform);
+        QVERIFY(h.listening());
+        h.server().setRoutes({{requestPath, Response::ok("tool bytes")}});
+        // An earlier tool with wider rights gets the owner-only rights of a fresh download.
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath(fileName), "old tool");
+        QVERIFY(QFile::setPermissions(h.filePath(fileName), QFile::ReadOwner | QFile::WriteOwner |
+                                                                QFile::ReadGroup | QFile::ReadOther |
+                                                                QFile::ExeOther));
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+        QCOMPARE(h.server().requestedPaths(), QList<QByteArray>{requestPath});
+        QCOMPARE(readFile(h.filePath(fileName)), QByteArray("tool bytes"));
+        QCOMPARE(QFile::permissions(h.filePath(fileName)) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString shownPath = platform.nativePath(h.directory()) + (windows ? "\\" : "/") + fileName;
+        QCOMPARE(h.log().lines(),
+                 (QStringList{"Starting download...", "Saving file...", "Saved in " + shownPath}));
+    }
+
+    void flasherDigest_data() {
+        QTest::addColumn<QString>("configured"); // "<match>" stands for the body's real digest
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no check configured") << "" << true;
+        QTest::newRow("matching digest") << "<match>" << true;
+        QTest::newRow("matching digest in upper case") << "<MATCH>" << true;
+        QTest::newRow("other digest") << QString(64, QLatin1Char('0')) << false;
+    }
+
+    void flasherDigest() {
+        QFETCH(QString, configured);
+        QFETCH(bool, saved);
+        const QByteArray body("the real tool");
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        configured.replace(QStringLiteral("<match>"), digest);
+        configured.replace(QStringLiteral("<MATCH>"), digest.toUpper());
+
+        Harness h;
+        QVERIFY(h.listening());
+        h.configure(h.server().hostAndPort(), configured);
+        h.server().setRoutes({{"/utils/linux/flasher", Response::ok(body)}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "earlier tool");
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        if (saved) {
+            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+            QCOMPARE(readFile(h.filePath("flasher")), body);
+        } else {
+            QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
+            QVERIFY2(outcome->message.contains("TESSARO_FLASHER_SHA256"), qPrintable(outcome->message));
+            QVERIFY(!outcome->message.contains('\n'));
+            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("earlier tool"));
+            QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+            QCOMPARE(QDir(h.directory()).entryList(QDir::Files | QDir::Hidden), QStringList{"flasher"});
+        }
+    }
+
+    void settingErrorsStopBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("host"); // "<server>": the test server
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("namedVariable");
+        QTest::newRow("files, no host") << "Download Files"
+                                        << ""
+                                        << ""
+                                        << "TESSARO_FIRMWARE_HOST";
+        QTest::newRow("tools, no host") << "Download Tools"
+                                        << ""
+                                        << ""
+                                        << "TESSARO_FIRMWARE_HOST";
+        QTest::newRow("files, host with a path") << "Download Files"
+                                                 << "example.com/evil"
+                                                 << ""
+                                                 << "TESSARO_FIRMWARE_HOST";
+        QTest::newRow("tools, malformed digest") << "Download Tools"
+                                                 << "<server>"
+                                                 << "abc"
+                                                 << "TESSARO_FLASHER_SHA256";
+    }
+
+    void settingErrorsStopBeforeAnyRequest() {
+        QFETCH(QString, step);
+        QFETCH(QString, host);
+        QFETCH(QString, sha256);
+        QFETCH(QString, namedVariable);
+        Harness h;
+        QVERIFY(h.listening());
+        h.configure(host == "<server>" ? h.server().hostAndPort() : host, sha256);
+
+        const auto outcome = h.run(step);
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
+        QVERIFY2(outcome->message.contains(namedVariable), qPrintable(outcome->message));
+        QCOMPARE(h.server().requests().size(), 0);
+    }
+
+    void redirects_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("relative"); // Location given as a path on the same server
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("one") << 1 << false << true;
+        QTest::newRow("one, relative") << 1 << true << true;
+        QTest::newRow("five") << 5 << false << true;
+        QTest::newRow("six") << 6 << false << false;
+    }
+
+    void redirects() {
+        QFETCH(int, hops);
+        QFETCH(bool, relative);
+        QFETCH(bool, followed);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes;
+        QByteArray from = "/utils/linux/flasher";
+        for (int hop = 1; hop <= hops; ++hop) {
+            const QByteArray to = "/hop" + QByteArray::number(hop);
+            routes.insert(from, Response::redirect(
+                                    relative ? to : h.server().url(QString::fromLatin1(to)).toEncoded()));
+            from = to;
+        }
+        routes.insert(from, Response::ok("tool after redirects"));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->succeeded(), followed);
+        // The sixth hop is never asked for.
+        QCOMPARE(h.server().requests().size(), qMin(hops, 5) + 1);
+        if (followed) {
+            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("tool after redirects"));
+        } else {
+            QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
+            QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+        }
+    }
+
+    void redirectFromHttpsToHttpIsRefused() {
+        Harness h;
+        QVERIFY(h.listening());
+        HttpsTestServer plain(HttpsTestServer::Transport::Plain);
+        QVERIFY(plain.listen());
+        plain.setRoutes({{"/flasher", Response::ok("tool over plain http")}});
+        h.server().setRoutes(
+            {{"/utils/linux/flasher", Response::redirect(plain.url("/flasher").toEncoded())}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QCOMPARE(plain.requests().size(), 0);
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
+        QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+    }
+
+    // Errors of the transfer or the disk: false, and the log keeps what it had.
+    void otherErrorsKeepTheLog_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("expectedLines"); // <d> stands for the support directory
+        QTest::addColumn<QStringList>("replacedImages");
+
+        QTest::newRow("network down")
+            << "down" << QStringList{"Starting firmware download..."} << QStringList{};
+        QTest::newRow("no TLS at the server")
+            << "plain" << QStringList{"Starting firmware download..."} << QStringList{};
+        QTest::newRow("connection cut mid-body on the first image")
+            << "cut0" << QStringList{"Starting firmware download..."} << QStringList{};
+        QTest::newRow("connection cut mid-body on the third image")
+            << "cut2" << QStringList{"Starting firmware download...",
+                                     "Saving file...",
+                                     "Saved in <d>/firmware.bin",
+                                     "Starting boot partition download...",
+                                     "Saving file...",
+                                     "Saved in <d>/boot_app0.bin",
+                                     "Starting bootloader download..."}
+            << QStringList{"firmware.bin", "boot_app0.bin"};
+        QTest::newRow("image cannot be written")
+            << "unwritable"
+            << QStringList{"Starting firmware download...", "Saving file...", "Saved in <d>/firmware.bin"}
+            << QStringList{};
+        QTest::newRow("support directory unavailable")
+            << "nodir" << QStringList{"Starting firmware download...", "Saving file..."} << QStringList{};
+    }
+
+    void otherErrorsKeepTheLog() {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, expectedLines);
+        QFETCH(QStringList, replacedImages);
+
+        Harness h;
+        QVERIFY(h.listening());
+        ClearTextServer clearText;
+        QMap<QByteArray, Response> routes;
+        for (int i = 0; i < 4; ++i)
+            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        if (fault.startsWith("cut")) {
+            const int index = fault.mid(3).toInt();
+            Response cut = Response::ok(newBody(index));
+            cut.cutAfterBodyBytes = 100;
+            routes.insert(imagePaths.at(index).toUtf8(), cut);
+        }
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+        for (const QString &name : imageFiles)
+            writeFile(h.filePath(name), "old");
+        if (fault == "down") {
+            h.configure(closedHost());
+        } else if (fault == "plain") {
+            QVERIFY(clearText.listen(QHostAddress::LocalHost, 0));
+            h.configure(clearText.hostAndPort());
+        } else if (fault == "unwritable") {
+            // A directory where the image should go: no file can take its place.
+            QVERIFY(QFile::remove(h.filePath("firmware.bin")));
+            QVERIFY(QDir().mkpath(h.filePath("firmware.bin")));
+        } else if (fault == "nodir") {
+            const QString blocker = h.filePath("not a directory");
+            writeFile(blocker, "x");
+            h.useSupportDirectory(blocker);
+        }
+
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        expectedLines.replaceInStrings(QStringLiteral("<d>"), h.directory());
+        QCOMPARE(h.log().lines().join(" | "), expectedLines.join(" | "));
+        for (int i = 0; i < 4; ++i) {
+            const QString name = imageFiles.at(i);
+            if (fault == "unwritable" && name == "firmware.bin")
+                continue;
+            QCOMPARE(readFile(h.filePath(name)),
+                     replacedImages.contains(name) ? newBody(i) : QByteArray("old"));
+        }
+        QStringList leftOver = QDir(h.directory()).entryList(QDir::Files | QDir::Hidden);
+        leftOver.removeAll(QStringLiteral("not a directory"));
+        for (const QString &name : leftOver)
+            QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
+    }
+
+    void aSecondRunDownloadsEverythingAgain() {
+        Harness h;
+        QVERIFY(h.listening());
+        int round = 0;
+        h.server().setHandler([&round](const HttpsTestServer::Request &request) {
+            return Response::ok(request.path + " round " + QByteArray::number(round));
+        });
+        round = 1;
+        QVERIFY(h.run(QStringLiteral("Download Files"))->succeeded());
+        round = 2;
+        QVERIFY(h.run(QStringLiteral("Download Files"))->succeeded());
+        QCOMPARE(h.server().requests().size(), 8);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(readFile(h.filePath(imageFiles.at(i))), imagePaths.at(i).toUtf8() + " round 2");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloads)
+#include "tst_downloads.moc"

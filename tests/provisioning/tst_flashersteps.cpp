@@ -1,0 +1,303 @@
+#include "FakePortSource.h"
+#include "TestStore.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
+#include "state/StepList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+const QString port = QStringLiteral("/dev/ttyUSB0");
+
+QStringList readLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing>")};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+/// A support directory whose path has spaces, quotes and a dash in it, holding the
+/// stand-in flashing tool as `flasher`; the selected port belongs to the board's adapter.
+class Harness {
+public:
+    Harness()
+        : m_ports({FakePort::adapter(port)}) {
+        m_directory = m_temp.filePath(QStringLiteral("support dir 'q' \"dq\" -x"));
+        m_support = std::make_unique<SupportDirectory>(m_directory);
+        m_store = std::make_unique<TestStore>([this](Services &services) {
+            services.supportDirectory = m_support.get();
+            services.platform = &m_platform;
+            services.portSource = &m_ports;
+        });
+        m_store->store().setSerialProvider(port);
+    }
+
+    bool installTool() {
+        return QDir().mkpath(m_directory) && QFile::copy(QStringLiteral(TESSARO_FAKE_FLASHER), toolPath()) &&
+               QFile::setPermissions(toolPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    /// The tool plays these directives, then records its arguments.
+    bool setScript(const QStringList &directives) {
+        QFile file(toolPath() + QStringLiteral(".script"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write((QStringList{"record " + argumentsFile()} + directives).join('\n').toUtf8() + '\n');
+        return true;
+    }
+    void writeImages() {
+        for (const char *name :
+             {"firmware.bin", "boot_app0.bin", "bootloader_dio_40m.bin", "partitions.bin"}) {
+            QFile image(QDir(m_directory).filePath(QString::fromLatin1(name)));
+            QVERIFY(image.open(QIODevice::WriteOnly));
+            image.write("image");
+        }
+    }
+
+    QString directory() const { return m_directory; }
+    QString toolPath() const { return QDir(m_directory).filePath(QStringLiteral("flasher")); }
+    QString argumentsFile() const { return m_temp.filePath(QStringLiteral("arguments.txt")); }
+    QStringList recordedArguments() const { return readLines(argumentsFile()); }
+    bool toolRan() const { return QFile::exists(argumentsFile()); }
+
+    TestStore &testStore() { return *m_store; }
+    Store &store() { return m_store->store(); }
+    FakePortSource &ports() { return m_ports; }
+    void useSupportDirectory(const QString &path) { *m_support = SupportDirectory(path); }
+    CommandLog &log() { return *store().commandResetProvider(); }
+
+    /// Runs the "Reset" list's step of that name and waits for its completion.
+    std::optional<StepOutcome> run(const QString &stepName) {
+        ActionItem *step = nullptr;
+        for (ActionItem *item : store().resetActions()->items())
+            if (item->name() == stepName)
+                step = item;
+        if (!step)
+            return std::nullopt;
+        struct Result {
+            std::optional<StepOutcome> outcome;
+            int completions = 0;
+        };
+        auto result = std::make_shared<Result>();
+        step->run(StepContext{&store(), &log()}, [result](StepOutcome outcome) {
+            result->outcome = outcome;
+            ++result->completions;
+        });
+        if (result->outcome)
+            return StepOutcome::error(QStringLiteral("completed inside the run function"));
+        QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
+        QTest::qWait(0);
+        if (result->completions > 1)
+            return StepOutcome::error(QStringLiteral("completed more than once"));
+        return result->outcome;
+    }
+
+private:
+    QTemporaryDir m_temp;
+    QString m_directory;
+    PlatformDescription m_platform = PlatformDescription::forLinux();
+    FakePortSource m_ports;
+    std::unique_ptr<SupportDirectory> m_support;
+    std::unique_ptr<TestStore> m_store;
+};
+
+} // namespace
+
+// "Erase Chip" and "Install Firmware" running a real child process that plays the tool.
+class TestFlasherSteps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outcomes_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("script"); // "<none>": no script, the stand-in's own run
+        QTest::addColumn<QStringList>("earlierLog");
+        QTest::addColumn<bool>("toolPresent");
+        QTest::addColumn<bool>("expected");
+
+        const QString erase = QStringLiteral("Erase Chip");
+        const QString install = QStringLiteral("Install Firmware");
+        const QStringList none;
+        const QStringList eraseMarker{"out Chip erase completed successfully in 1.0s"};
+        const QStringList writeMarker{"out Hash of data verified."};
+
+        QTest::newRow("erase: marker, exit 0") << erase << eraseMarker << none << true << true;
+        QTest::newRow("install: marker, exit 0") << install << writeMarker << none << true << true;
+        QTest::newRow("erase: no marker, exit 0")
+            << erase << QStringList{"out Erasing..."} << none << true << false;
+        QTest::newRow("install: no marker, exit 0")
+            << install << QStringList{"out Writing..."} << none << true << false;
+        QTest::newRow("erase: marker, exit 1")
+            << erase << (eraseMarker + QStringList{"exit 1"}) << none << true << true;
+        QTest::newRow("install: marker, exit 1")
+            << install << (writeMarker + QStringList{"exit 1"}) << none << true << false;
+        QTest::newRow("erase: no marker, exit 1") << erase << QStringList{"exit 1"} << none << true << false;
+        QTest::newRow("erase: cannot start") << erase << none << none << false << false;
+        QTest::newRow("install: cannot start") << install << none << none << false << false;
+        QTest::newRow("erase: stale marker from an earlier run")
+            << erase << QStringList{"out nothing erased"} << QStringList{"Chip erase completed successfully"}
+            << true << false;
+        QTest::newRow("install: stale marker from an earlier run")
+            << install << QStringList{} << QStringList{"Hash of data verified."} << true << false;
+        QTest::newRow("erase: marker inside a longer line")
+            << erase << QStringList{"out [12:00] Chip erase completed (0.5 s)"} << none << true << true;
+        QTest::newRow("erase: marker is case-sensitive")
+            << erase << QStringList{"out chip erase completed"} << none << true << false;
+        QTest::newRow("install: marker on standard error only")
+            << install << QStringList{"err Hash of data verified."} << none << true << false;
+        QTest::newRow("install: marker in an unterminated last line")
+            << install << QStringList{"raw Hash of data verified."} << none << true << true;
+        QTest::newRow("install: the other step's marker") << install << eraseMarker << none << true << false;
+        QTest::newRow("erase: stand-in's own run") << erase << QStringList{"<none>"} << none << true << true;
+        QTest::newRow("install: stand-in's own run")
+            << install << QStringList{"<none>"} << none << true << true;
+    }
+
+    void outcomes() {
+        QFETCH(QString, step);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, earlierLog);
+        QFETCH(bool, toolPresent);
+        QFETCH(bool, expected);
+
+        Harness h;
+        QVERIFY(QDir().mkpath(h.directory()));
+        if (toolPresent) {
+            QVERIFY(h.installTool());
+            if (script != QStringList{"<none>"})
+                QVERIFY(h.setScript(script));
+        }
+        h.writeImages();
+        for (const QString &line : earlierLog)
+            h.log().publish(line);
+
+        const auto outcome = h.run(step);
+        QVERIFY(outcome);
+        QVERIFY2(!outcome->isError(), qPrintable(outcome->message));
+        QCOMPARE(outcome->succeeded(), expected);
+        QCOMPARE(h.ports().closedPorts(), QStringList{port});
+    }
+
+    void toolOutputBecomesLogLinesAndStandardOutput() {
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({
+            R"(raw Connecting\r\n)",
+            R"(raw Writing 10 %\rWriting 50 %\rWriting 100 %\n)",
+            R"(raw \n\n\r\n)",
+            "out    indented line",
+            "err this goes to standard error",
+            "out Hash of data verified.",
+            R"(raw Leaving)",
+        }));
+        h.writeImages();
+        h.log().publish(QStringLiteral("> Starting Install Firmware"));
+        QSignalSpy notified(&h.log(), &CommandLog::changed);
+
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(outcome && outcome->succeeded());
+        const QStringList toolLines{"Connecting",    "Writing 10 %",     "Writing 50 %",
+                                    "Writing 100 %", "   indented line", "Hash of data verified.",
+                                    "Leaving"};
+        QCOMPARE(h.log().lines(), QStringList{"> Starting Install Firmware"} + toolLines);
+        QCOMPARE(notified.count(), toolLines.size()); // each line is published
+        QCOMPARE(h.testStore().printedLines(), toolLines);
+    }
+
+    // Every argument reaches the tool whole, with the directory's spaces, quotes and dash.
+    void argumentsReachTheToolUnbroken() {
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({"out Chip erase completed"}));
+        const auto erased = h.run(QStringLiteral("Erase Chip"));
+        QVERIFY(erased && erased->succeeded());
+        QCOMPARE(h.recordedArguments(), QStringList{"erase_flash"});
+
+        QVERIFY(h.setScript({"out Hash of data verified"}));
+        const auto installed = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(installed && installed->succeeded());
+        const QString d = h.directory();
+        QCOMPARE(h.recordedArguments(), (QStringList{
+                                            "--chip",       "esp32",
+                                            "--port",       port,
+                                            "--baud",       "2000000",
+                                            "--before",     "default_reset",
+                                            "--after",      "hard_reset",
+                                            "write_flash",  "-z",
+                                            "--flash_mode", "dio",
+                                            "--flash_freq", "40m",
+                                            "--flash_size", "detect",
+                                            "0x1000",       d + "/bootloader_dio_40m.bin",
+                                            "0x8000",       d + "/partitions.bin",
+                                            "0xe000",       d + "/boot_app0.bin",
+                                            "0x10000",      d + "/firmware.bin",
+                                        }));
+    }
+
+    // What stops a step before the tool starts: one error, which the runner shows as one line.
+    void errorsBeforeTheToolStarts_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("messagePart");
+        for (const QString step : {QStringLiteral("Erase Chip"), QStringLiteral("Install Firmware")}) {
+            QTest::addRow("%s: no port selected", qPrintable(step)) << step << "noport"
+                                                                    << "No serial port";
+            QTest::addRow("%s: serial library error", qPrintable(step))
+                << step << "serial"
+                << "Serial error: Permission denied (code 13)";
+            QTest::addRow("%s: support directory unavailable", qPrintable(step))
+                << step << "nodir"
+                << "Cannot create the support directory";
+        }
+    }
+
+    void errorsBeforeTheToolStarts() {
+        QFETCH(QString, step);
+        QFETCH(QString, fault);
+        QFETCH(QString, messagePart);
+
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({"out Chip erase completed", "out Hash of data verified"}));
+        h.writeImages();
+        if (fault == "noport") {
+            h.store().setSerialProvider({});
+        } else if (fault == "serial") {
+            FakePort broken = FakePort::adapter(port);
+            broken.lookupError = SerialError{QStringLiteral("Permission denied"), 13};
+            h.ports().setPorts({broken});
+        } else if (fault == "nodir") {
+            h.useSupportDirectory(QDir(h.directory()).filePath("flasher/inside a file"));
+        }
+
+        const auto outcome = h.run(step);
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
+        QVERIFY2(outcome->message.contains(messagePart), qPrintable(outcome->message));
+        QVERIFY(!outcome->message.contains('\n'));
+        QVERIFY(!h.toolRan());
+        QCOMPARE(h.log().lines(), QStringList{});
+    }
+
+    void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({"out Chip erase completed"}));
+        h.ports().setPorts({});
+        const auto outcome = h.run(QStringLiteral("Erase Chip"));
+        QVERIFY(outcome && outcome->succeeded());
+        QCOMPARE(h.ports().closedPorts(), QStringList{port});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFlasherSteps)
+#include "tst_flashersteps.moc"
