@@ -3,16 +3,17 @@
 //
 //   tessaro-screenshots OUTPUT_DIR "STATE: COMMAND COMMAND ..." ...
 //
-// Each state starts where the previous one left the window. Commands:
+// Each state starts where the previous one left the window; a state whose name starts
+// with "~" is passed through but not saved. Commands:
 //   page=NAME                 click the menu entry of page NAME
 //   menu=expanded|collapsed   click the menu's toggle if the menu is not so already
 //   route=LOCATION            let the router show LOCATION ("/", "/login", ...)
 //   click=OBJECT_NAME         click the middle of the visible item of that object name
 //   settle=MS                 wait MS milliseconds longer
 // New kinds of command go into the table in main().
+#include "app/ProgramStart.h"
 #include "app/Services.h"
 #include "app/StandardOutput.h"
-#include "app/ProgramStart.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -164,7 +165,9 @@ int main(int argc, char *argv[]) {
             }
             QTest::qWait(50);
         }
-        if (!driver.save(output.filePath(name + QStringLiteral(".png"))))
+        // "~name": a state passed through on the way to later ones, not saved.
+        if (!name.startsWith(QLatin1Char('~')) &&
+            !driver.save(output.filePath(name + QStringLiteral(".png"))))
             return 1;
     }
     return 0;
