@@ -13,7 +13,10 @@
 // New kinds of command go into the table in main().
 #include "app/ProgramStart.h"
 #include "app/Services.h"
+#include "app/Settings.h"
 #include "app/StandardOutput.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -131,12 +134,18 @@ int main(int argc, char *argv[]) {
          }},
     };
 
-    // The program's own start-up, with its real services.
+    // The program's own start-up, with its real services (as in src/app/main.cpp).
     StandardOutput standardOutput;
+    LibSerialPortSource portSource;
+    const Settings settings = Settings::fromEnvironment();
     Services services;
     services.standardOutput = &standardOutput;
-    LibSerialPortSource portSource;
     services.portSource = &portSource;
+    services.settings = &settings;
+    const PlatformDescription platform = PlatformDescription::current();
+    services.platform = &platform;
+    const SupportDirectory supportDirectory = SupportDirectory::standard();
+    services.supportDirectory = &supportDirectory;
     Store store(services);
     QQmlApplicationEngine engine;
     auto *window =
