@@ -3,16 +3,20 @@
 //
 //   tessaro-screenshots OUTPUT_DIR "STATE: COMMAND COMMAND ..." ...
 //
-// Each state starts where the previous one left the window. Commands:
+// Each state starts where the previous one left the window; a state whose name starts
+// with "~" is passed through but not saved. Commands:
 //   page=NAME                 click the menu entry of page NAME
 //   menu=expanded|collapsed   click the menu's toggle if the menu is not so already
 //   route=LOCATION            let the router show LOCATION ("/", "/login", ...)
 //   click=OBJECT_NAME         click the middle of the visible item of that object name
 //   settle=MS                 wait MS milliseconds longer
 // New kinds of command go into the table in main().
-#include "app/Services.h"
-#include "app/StandardOutput.h"
 #include "app/ProgramStart.h"
+#include "app/Services.h"
+#include "app/Settings.h"
+#include "app/StandardOutput.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
 #include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
@@ -78,6 +82,8 @@ public:
 
     bool save(const QString &path) {
         QTest::qWait(settleMs);
+        // Slow software frames can stretch animations; wait for a page change to end.
+        QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000);
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             err << "could not save " << path << Qt::endl;
@@ -128,12 +134,18 @@ int main(int argc, char *argv[]) {
          }},
     };
 
-    // The program's own start-up, with its real services.
+    // The program's own start-up, with its real services (as in src/app/main.cpp).
     StandardOutput standardOutput;
+    LibSerialPortSource portSource;
+    const Settings settings = Settings::fromEnvironment();
     Services services;
     services.standardOutput = &standardOutput;
-    LibSerialPortSource portSource;
     services.portSource = &portSource;
+    services.settings = &settings;
+    const PlatformDescription platform = PlatformDescription::current();
+    services.platform = &platform;
+    const SupportDirectory supportDirectory = SupportDirectory::standard();
+    services.supportDirectory = &supportDirectory;
     Store store(services);
     QQmlApplicationEngine engine;
     auto *window =
@@ -162,7 +174,9 @@ int main(int argc, char *argv[]) {
             }
             QTest::qWait(50);
         }
-        if (!driver.save(output.filePath(name + QStringLiteral(".png"))))
+        // "~name": a state passed through on the way to later ones, not saved.
+        if (!name.startsWith(QLatin1Char('~')) &&
+            !driver.save(output.filePath(name + QStringLiteral(".png"))))
             return 1;
     }
     return 0;
