@@ -5,6 +5,7 @@
 #include "state/StepList.h"
 
 #include <QEventLoop>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
@@ -29,13 +30,22 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
 }
 
-ActionCardController *FlashPageWindow::flashCard() const {
-    if (!m_window)
-        return nullptr;
-    for (ActionCardController *card : m_window->findChildren<ActionCardController *>())
-        if (card->actions() == m_store->flashActions())
+namespace {
+// Pages sit in loaders and layouts, so the card is looked for along the visual tree
+// as well as among each item's own objects.
+ActionCardController *findCard(QQuickItem *item, const StepList *actions) {
+    for (ActionCardController *card : item->findChildren<ActionCardController *>(Qt::FindDirectChildrenOnly))
+        if (card->actions() == actions)
+            return card;
+    for (QQuickItem *child : item->childItems())
+        if (ActionCardController *card = findCard(child, actions))
             return card;
     return nullptr;
+}
+} // namespace
+
+ActionCardController *FlashPageWindow::flashCard() const {
+    return m_window ? findCard(m_window->contentItem(), m_store->flashActions()) : nullptr;
 }
 
 std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
