@@ -17,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 
@@ -29,7 +31,9 @@ using namespace BenchMeasures;
 
 namespace {
 
-constexpr int rounds = 3;
+const int rounds = qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS") > 0
+                       ? qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS")
+                       : 3;
 constexpr int measureMs = 10'000;
 
 bool writeFile(const QString &path, const QByteArray &contents) {
@@ -77,10 +81,20 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
     return true;
 }
 
-double cpuOver(int milliseconds) {
+struct Cost {
+    double cpuSeconds;
+    double framesPerSecond;
+};
+
+Cost costOver(QQuickWindow *window, int milliseconds) {
+    std::atomic<int> frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { ++frames; }, Qt::DirectConnection);
     const double before = processCpuSeconds();
     settle(milliseconds);
-    return processCpuSeconds() - before;
+    const double cpu = processCpuSeconds() - before;
+    QObject::disconnect(counting);
+    return {cpu, frames * 1000.0 / milliseconds};
 }
 
 } // namespace
@@ -111,8 +125,9 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> idle;
     std::vector<double> waiting;
+    std::vector<double> waitingFrameRate;
     for (int round = 0; round < rounds; ++round) {
-        idle.push_back(cpuOver(measureMs));
+        idle.push_back(costOver(page.window(), measureMs).cpuSeconds);
 
         if (!card->startEnabled()) {
             qCritical("the card does not offer start");
@@ -125,7 +140,9 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         settle(500); // the step's start-up settles: the measure is of the waiting
-        waiting.push_back(cpuOver(measureMs));
+        const Cost cost = costOver(page.window(), measureMs);
+        waiting.push_back(cost.cpuSeconds);
+        waitingFrameRate.push_back(cost.framesPerSecond);
         if (childrenNamed(toolName).isEmpty()) {
             qCritical("the tool ended before the measurement did");
             return 1;
@@ -146,6 +163,8 @@ int main(int argc, char *argv[]) {
         idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (median of %1)").arg(rounds),
                  waitingCpu, QStringLiteral("s"), QStringLiteral("< 0.5"), waitingCpu < 0.5);
+    reportFigure(QStringLiteral("frames drawn per second while waiting (median)"), median(waitingFrameRate),
+                 QStringLiteral("frames/s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("CPU waiting / idle"), idleCpu > 0 ? waitingCpu / idleCpu : 0,
                  QStringLiteral("x"), QStringLiteral("-"), true);
     return 0;
