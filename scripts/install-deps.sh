@@ -16,7 +16,7 @@ packages=(
   libserialport-dev
   fonts-roboto fonts-material-design-icons-iconfont
   openssl python3 ccache dbus-daemon librsvg2-bin desktop-file-utils
-  xvfb xauth libgl1-mesa-dri x11-apps
+  xvfb xauth libgl1-mesa-dri x11-apps curl
 )
 
 missing=()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+/// The bench's loopback HTTPS file server (bench_file_server), run as a child process
+/// so its work is not counted in this process's CPU time.
+class FileServerProcess {
+public:
+    /// Serves the given directory; waits until the server listens.
+    explicit FileServerProcess(const QString &directory);
+    ~FileServerProcess();
+
+    bool ready() const { return m_port != 0; }
+    /// "127.0.0.1:PORT", the form of the program's host setting.
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    /// The certificate authority's PEM file, for clients such as curl (--cacert).
+    QString caFile() const { return m_caFile; }
+    /// Makes this process's TLS clients trust the server's certificate authority.
+    bool trustInThisProcess() const;
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_caFile;
+};

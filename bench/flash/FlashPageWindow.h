@@ -1,0 +1,52 @@
+#pragma once
+
+#include "FakePortSource.h"
+#include "app/Settings.h"
+#include "provisioning/PlatformDescription.h"
+#include "provisioning/SupportDirectory.h"
+#include "state/Store.h"
+
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+class ActionCardController;
+class QQuickWindow;
+
+/// The program's real window on the "Flash" page, over the real core, with what a
+/// benchmark cannot have replaced: a stand-in serial port (selected), a temporary
+/// support directory and, optionally, a firmware server of the bench's own.
+class FlashPageWindow {
+public:
+    static inline const QString portName = QStringLiteral("/dev/ttyUSB0");
+
+    /// firmwareHost: "127.0.0.1:PORT" of the bench's server, or empty for none.
+    explicit FlashPageWindow(const QString &firmwareHost = {});
+
+    bool loaded() const { return m_window != nullptr; }
+    Store &store() { return *m_store; }
+    QQuickWindow *window() const { return m_window; }
+    /// The support directory's path (it exists).
+    QString supportPath() const { return m_support.path(); }
+    /// The Flash page's action card.
+    ActionCardController *flashCard() const;
+
+    /// Runs the Flash list's step of that name on its own, as the card would, and waits
+    /// for its completion.
+    std::optional<StepOutcome> runStep(const QString &stepName);
+
+private:
+    FakePortSource m_ports;
+    QTemporaryDir m_support;
+    SupportDirectory m_supportDirectory;
+    Settings m_settings;
+    PlatformDescription m_platform;
+    QFile m_standardOutput;
+    Services m_services;
+    std::unique_ptr<Store> m_store;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};

@@ -1,0 +1,136 @@
+// "Download Files" fetching four 16 MiB images from a loopback HTTPS server, next to
+// curl fetching the same four files from the same server, one after another, in the
+// same run. Rounds alternate between the two; figures are medians.
+//
+// The step runs in the real window over the real core. Its peak memory is the rise of
+// this process's peak resident memory over the step (the peak is reset just before
+// it), so what the window held before does not count.
+#include "BenchMeasures.h"
+#include "BenchReport.h"
+#include "FileServerProcess.h"
+#include "FlashPageWindow.h"
+#include "app/ProgramStart.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+using namespace BenchMeasures;
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr qsizetype imageBytes = 16 * 1024 * 1024;
+const QStringList serverPaths = {
+    QStringLiteral("/firmware.bin"),
+    QStringLiteral("/bootloaders/boot_app0.bin"),
+    QStringLiteral("/bootloaders/bootloader_dio_40m.bin"),
+    QStringLiteral("/bootloaders/partitions.bin"),
+};
+
+bool writeImages(const QString &root) {
+    for (const QString &path : serverPaths) {
+        const QString file = root + path;
+        QDir().mkpath(QFileInfo(file).path());
+        QByteArray bytes(imageBytes, Qt::Uninitialized);
+        // Random, so nothing along the way can make the transfer smaller than it is.
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+/// Seconds curl took for the four files, or -1 when it failed.
+double curlSeconds(const QString &curl, const FileServerProcess &server, const QString &into) {
+    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"),
+                          QStringLiteral("--fail"), QStringLiteral("--cacert"), server.caFile()};
+    for (const QString &path : serverPaths)
+        arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
+                  << QStringLiteral("https://") + server.hostAndPort() + path;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(curl, arguments);
+    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    prepareApplication();
+
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    QTemporaryDir served;
+    QTemporaryDir curlTarget;
+    if (curl.isEmpty() || !writeImages(served.path())) {
+        qCritical("needs curl and room for four 16 MiB images");
+        return 1;
+    }
+    FileServerProcess server(served.path());
+    if (!server.ready() || !server.trustInThisProcess()) {
+        qCritical("the file server did not start");
+        return 1;
+    }
+    FlashPageWindow page(server.hostAndPort());
+    if (!page.loaded())
+        return 1;
+    settle(1000);
+
+    std::vector<double> stepSeconds;
+    std::vector<double> curlTimes;
+    std::vector<double> stepPeakMiB;
+    const bool peakResettable = resetPeakMemory();
+    for (int round = 0; round < rounds; ++round) {
+        resetPeakMemory();
+        const double residentBefore = residentMiB();
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!outcome || !outcome->succeeded()) {
+            qCritical("Download Files failed");
+            return 1;
+        }
+        stepSeconds.push_back(seconds);
+        stepPeakMiB.push_back(peakResidentMiB() - residentBefore);
+        settle(200);
+
+        const double curlTime = curlSeconds(curl, server, curlTarget.path());
+        if (curlTime < 0) {
+            qCritical("curl failed");
+            return 1;
+        }
+        curlTimes.push_back(curlTime);
+    }
+
+    const double totalMiB = serverPaths.size() * imageBytes / 1048576.0;
+    const double stepRate = totalMiB / median(stepSeconds);
+    const double curlRate = totalMiB / median(curlTimes);
+    const double ratio = stepRate / curlRate;
+    const double peak = peakResettable ? median(stepPeakMiB) : peakResidentMiB();
+    const double largestMiB = imageBytes / 1048576.0;
+    reportFigure(QStringLiteral("Download Files, 4 x 16 MiB over loopback HTTPS (median of %1)").arg(rounds),
+                 stepRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("curl, the same 4 files one after another (median of %1)").arg(rounds),
+                 curlRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("Download Files throughput / curl"), ratio, QStringLiteral("x"),
+                 QStringLiteral(">= 0.8"), ratio >= 0.8);
+    reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,
+                 QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB), peak < 3 * largestMiB);
+    return 0;
+}

@@ -1,0 +1,171 @@
+// CPU time over 10 s while a run on the "Flash" page waits on a flashing tool that
+// prints nothing, next to the same window idle on the same page, in one process.
+// Rounds alternate idle and waiting; figures are medians.
+//
+// The run is the real one, started by the page's action card: "Download Files" and
+// "Download Tools" fetch small images and the stand-in tool from a loopback server,
+// then "Install Firmware" starts the tool, which sleeps. After the measurement the
+// tool is ended, the run fails, and the card is at rest again for the next round.
+#include "BenchMeasures.h"
+#include "BenchReport.h"
+#include "FileServerProcess.h"
+#include "FlashPageWindow.h"
+#include "app/ProgramStart.h"
+#include "runner/ActionCardController.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+using namespace BenchMeasures;
+
+namespace {
+
+const int rounds = qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS") > 0
+                       ? qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS")
+                       : 3;
+constexpr int measureMs = 10'000;
+
+bool writeFile(const QString &path, const QByteArray &contents) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+bool serveFiles(const QString &root) {
+    const QByteArray image(4096, '\x5a');
+    QFile tool(QStringLiteral(TESSARO_FAKE_FLASHER));
+    return writeFile(root + QStringLiteral("/firmware.bin"), image) &&
+           writeFile(root + QStringLiteral("/bootloaders/boot_app0.bin"), image) &&
+           writeFile(root + QStringLiteral("/bootloaders/bootloader_dio_40m.bin"), image) &&
+           writeFile(root + QStringLiteral("/bootloaders/partitions.bin"), image) &&
+           tool.open(QIODevice::ReadOnly) &&
+           writeFile(root + PlatformDescription::current().flasherServerPath(), tool.readAll());
+}
+
+/// Process ids of this process's children whose command name is the given one.
+QList<pid_t> childrenNamed(const QByteArray &name) {
+    QList<pid_t> found;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            QFile command(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+            if (!pid.isEmpty() && command.open(QIODevice::ReadOnly) && command.readAll().trimmed() == name)
+                found.append(pid_t(pid.toInt()));
+        }
+    }
+    return found;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        settle(20);
+    }
+    return true;
+}
+
+struct Cost {
+    double cpuSeconds;
+    double framesPerSecond;
+};
+
+Cost costOver(QQuickWindow *window, int milliseconds) {
+    std::atomic<int> frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { ++frames; }, Qt::DirectConnection);
+    const double before = processCpuSeconds();
+    settle(milliseconds);
+    const double cpu = processCpuSeconds() - before;
+    QObject::disconnect(counting);
+    return {cpu, frames * 1000.0 / milliseconds};
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    prepareApplication();
+
+    QTemporaryDir served;
+    if (!serveFiles(served.path()))
+        return 1;
+    FileServerProcess server(served.path());
+    if (!server.ready() || !server.trustInThisProcess()) {
+        qCritical("the file server did not start");
+        return 1;
+    }
+    FlashPageWindow page(server.hostAndPort());
+    ActionCardController *card = page.flashCard();
+    if (!card) {
+        qCritical("no action card on the Flash page");
+        return 1;
+    }
+    // The downloaded tool plays this script: silence.
+    const QString tool = QDir(page.supportPath()).filePath(PlatformDescription::current().flasherFileName());
+    if (!writeFile(tool + QStringLiteral(".script"), "sleep 15000\n"))
+        return 1;
+    settle(2000);
+
+    std::vector<double> idle;
+    std::vector<double> waiting;
+    std::vector<double> waitingFrameRate;
+    for (int round = 0; round < rounds; ++round) {
+        idle.push_back(costOver(page.window(), measureMs).cpuSeconds);
+
+        if (!card->startEnabled()) {
+            qCritical("the card does not offer start");
+            return 1;
+        }
+        card->start();
+        const QByteArray toolName = QFileInfo(tool).fileName().left(15).toLocal8Bit();
+        if (!waitFor([&] { return !childrenNamed(toolName).isEmpty(); }, 30'000)) {
+            qCritical("the tool did not start; the card says: %s", qPrintable(card->statusText()));
+            return 1;
+        }
+        settle(500); // the step's start-up settles: the measure is of the waiting
+        const Cost cost = costOver(page.window(), measureMs);
+        waiting.push_back(cost.cpuSeconds);
+        waitingFrameRate.push_back(cost.framesPerSecond);
+        if (childrenNamed(toolName).isEmpty()) {
+            qCritical("the tool ended before the measurement did");
+            return 1;
+        }
+        for (pid_t pid : childrenNamed(toolName))
+            kill(pid, SIGKILL);
+        if (!waitFor([&] { return !card->running(); }, 30'000)) {
+            qCritical("the run did not end after its tool was ended");
+            return 1;
+        }
+        settle(2000);
+    }
+
+    const double idleCpu = median(idle);
+    const double waitingCpu = median(waiting);
+    reportFigure(
+        QStringLiteral("CPU over 10 s idle on the Flash page, same window (median of %1)").arg(rounds),
+        idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (median of %1)").arg(rounds),
+                 waitingCpu, QStringLiteral("s"), QStringLiteral("< 0.5"), waitingCpu < 0.5);
+    reportFigure(QStringLiteral("frames drawn per second while waiting (median)"), median(waitingFrameRate),
+                 QStringLiteral("frames/s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("CPU waiting / idle"), idleCpu > 0 ? waitingCpu / idleCpu : 0,
+                 QStringLiteral("x"), QStringLiteral("-"), true);
+    return 0;
+}
