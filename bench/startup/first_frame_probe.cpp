@@ -5,7 +5,10 @@
 // The moment is taken right after the first buffer swap returns (GLX or EGL, whichever
 // the platform uses) and written, with VmRSS, to the file named by
 // TESSARO_BENCH_FIRST_FRAME_FILE as "<CLOCK_MONOTONIC ns> <VmRSS KiB>".
+// With TESSARO_BENCH_EXIT_AFTER_FIRST_FRAME set, the process ends right there, so a
+// profiler run (callgrind) covers exactly the start-up and nothing after it.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -29,6 +32,11 @@ long residentKiB() {
     return kib;
 }
 
+void exitIfAsked() {
+    if (std::getenv("TESSARO_BENCH_EXIT_AFTER_FIRST_FRAME"))
+        _exit(0);
+}
+
 void reportFirstFrame() {
     if (reported.test_and_set())
         return;
@@ -36,7 +44,7 @@ void reportFirstFrame() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     const char *path = std::getenv("TESSARO_BENCH_FIRST_FRAME_FILE");
     if (!path)
-        return;
+        return exitIfAsked();
     // Written aside and renamed, so the reader never sees half a line.
     const std::string partial = std::string(path) + ".partial";
     if (FILE *out = std::fopen(partial.c_str(), "w")) {
@@ -45,6 +53,7 @@ void reportFirstFrame() {
         std::fclose(out);
         std::rename(partial.c_str(), path);
     }
+    exitIfAsked();
 }
 
 template <typename Function> Function next(const char *name) {
