@@ -36,7 +36,7 @@ struct FirstFrame {
 
 class Launch {
 public:
-    Launch(const QString &program, const QString &frameFile)
+    Launch(const QString &program, const QString &frameFile, const QStringList &arguments = {})
         : m_frameFile(frameFile) {
         QFile::remove(frameFile);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -44,6 +44,7 @@ public:
         environment.insert(QStringLiteral("TESSARO_BENCH_FIRST_FRAME_FILE"), frameFile);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program);
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_startedNs = monotonicNs();
@@ -105,8 +106,8 @@ struct Samples {
     std::vector<double> residentMiB;
 };
 
-double idleCpu(const QString &program, const QString &frameFile) {
-    Launch launch(program, frameFile);
+double idleCpu(const QString &program, const QString &frameFile, const QStringList &arguments = {}) {
+    Launch launch(program, frameFile, arguments);
     if (!launch.waitForFirstFrame())
         return -1;
     QThread::msleep(settleMilliseconds);
@@ -167,5 +168,11 @@ int main(int argc, char *argv[]) {
                  programIdle >= 0 && programIdle < 0.1);
     reportFigure(QStringLiteral("CPU over %1 s idle, minimal window").arg(idleSeconds), minimalIdle,
                  QStringLiteral("s"), QStringLiteral("-"), true);
+    // What drawing one running busy indicator costs on this machine's renderer: the
+    // floor under the figure of a run that waits (bench_run_cpu).
+    const double minimalBusy = idleCpu(minimal, frameFile, {QStringLiteral("--busy")});
+    reportFigure(
+        QStringLiteral("CPU over %1 s, minimal window with a running busy indicator").arg(idleSeconds),
+        minimalBusy, QStringLiteral("s"), QStringLiteral("-"), true);
     return 0;
 }
