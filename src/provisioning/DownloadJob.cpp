@@ -35,9 +35,6 @@ void DownloadJob::sendNext() {
         m_log->publish(request.announcement);
 
     m_redirects = 0;
-    m_body.reset();
-    m_bodyDigest.reset();
-    m_bodyFailed = false;
     get(QUrl(QStringLiteral("https://") + m_host + request.serverPath));
 }
 
@@ -47,32 +44,7 @@ void DownloadJob::get(const QUrl &url) {
     // can ever follow https, whatever the new address says, and every hop is counted.
     httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = m_network->get(httpRequest);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
-}
-
-void DownloadJob::takeBody(QNetworkReply *reply) {
-    // Only the answer that is the file is kept; redirects and errors are judged whole.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return;
-    if (!m_body && !m_bodyFailed) {
-        const DownloadRequest &request = m_requests.at(m_next);
-        if (m_directory.isEmpty()) {
-            const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
-            if (lookup.ok())
-                m_directory = lookup.path;
-        }
-        m_body = std::make_unique<QSaveFile>(QDir(m_directory).filePath(request.fileName));
-        // Set on the temporary file, so the tool is never in place with wider rights.
-        m_bodyFailed =
-            m_directory.isEmpty() || !m_body->open(QIODevice::WriteOnly) ||
-            (request.executable && !m_body->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ExeOwner));
-    }
-    const QByteArray chunk = reply->readAll();
-    m_bodyDigest.addData(chunk);
-    if (!m_bodyFailed && m_body->write(chunk) != chunk.size())
-        m_bodyFailed = true;
 }
 
 namespace {
@@ -117,10 +89,11 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         return;
     }
 
-    takeBody(reply); // the last of it, or an empty body
+    const QByteArray body = reply->readAll();
     const DownloadRequest &request = m_requests.at(m_next);
     if (!request.expectedSha256.isEmpty()) {
-        const QString digest = QString::fromLatin1(m_bodyDigest.result().toHex());
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
         if (digest != request.expectedSha256) {
             finish(StepOutcome::error(
                 QStringLiteral(
@@ -132,7 +105,7 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     }
     if (m_log)
         m_log->publish(QStringLiteral("Saving file..."));
-    if (!save(request)) {
+    if (!save(request, body)) {
         finish(StepOutcome::failure());
         return;
     }
@@ -140,18 +113,31 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     sendNext();
 }
 
-bool DownloadJob::save(const DownloadRequest &request) {
-    if (m_directory.isEmpty())
-        return false;
+bool DownloadJob::save(const DownloadRequest &request, const QByteArray &body) {
+    if (m_directory.isEmpty()) {
+        const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
+        if (!lookup.ok())
+            return false;
+        m_directory = lookup.path;
+    }
     if (m_log)
         m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
-    const bool saved = !m_bodyFailed && m_body->commit();
-    m_body.reset(); // not committed: the temporary file goes, the target stays as it was
-    return saved;
+
+    QSaveFile file(QDir(m_directory).filePath(request.fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Set on the temporary file, so the tool is never in place with wider rights.
+    if (request.executable &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
+    if (file.write(body) != body.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void DownloadJob::finish(StepOutcome outcome) {
-    m_body.reset(); // an unfinished file is thrown away now, not when the job goes
     if (m_network) {
         m_network->disconnect(this);
         for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())

@@ -5,14 +5,10 @@
 #include "state/ActionItem.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QString>
-
-#include <memory>
 
 class CommandLog;
 class QNetworkAccessManager;
@@ -49,11 +45,9 @@ public:
 private:
     void sendNext();
     void get(const QUrl &url);
-    /// Moves what has arrived of a 200 answer's body into the file being written.
-    void takeBody(QNetworkReply *reply);
     void handleReply(QNetworkReply *reply);
-    /// Puts the written body in place, replacing the target only now that it is whole.
-    bool save(const DownloadRequest &request);
+    /// Writes the body next to the target and puts it in place only once it is whole.
+    bool save(const DownloadRequest &request, const QByteArray &body);
     void finish(StepOutcome outcome);
 
     QString m_host;
@@ -69,10 +63,4 @@ private:
     QString m_directory;
     /// Redirects followed for the current file.
     int m_redirects = 0;
-
-    // The current file's body goes to a temporary file next to the target as it
-    // arrives (never all held in memory); the target is replaced only at the end.
-    std::unique_ptr<QSaveFile> m_body;
-    QCryptographicHash m_bodyDigest{QCryptographicHash::Sha256};
-    bool m_bodyFailed = false;
 };
