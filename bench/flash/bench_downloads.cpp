@@ -1,6 +1,8 @@
 // "Download Files" fetching four 16 MiB images from a loopback HTTPS server, next to
 // curl fetching the same four files from the same server, one after another, in the
-// same run. Rounds alternate between the two; figures are medians.
+// same run, and next to the bare Qt network client fetching them into memory (what any
+// Qt program pays, without our step's checks and file writes). Rounds alternate
+// between the three; figures are medians.
 //
 // The step runs in the real window over the real core. Its peak memory is the rise of
 // this process's peak resident memory over the step (the peak is reset just before
@@ -13,8 +15,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -68,6 +73,26 @@ double curlSeconds(const QString &curl, const FileServerProcess &server, const Q
     return timer.nsecsElapsed() / 1e9;
 }
 
+/// Seconds a bare QNetworkAccessManager took to fetch the four files into memory,
+/// one after another, or -1 when one failed.
+double bareQtSeconds(const FileServerProcess &server) {
+    QNetworkAccessManager network;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : serverPaths) {
+        QNetworkReply *reply =
+            network.get(QNetworkRequest(QUrl(QStringLiteral("https://") + server.hostAndPort() + path)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError || body.size() != imageBytes)
+            return -1;
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -93,6 +118,7 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> stepSeconds;
     std::vector<double> curlTimes;
+    std::vector<double> bareQtTimes;
     std::vector<double> stepPeakMiB;
     const bool peakResettable = resetPeakMemory();
     for (int round = 0; round < rounds; ++round) {
@@ -116,20 +142,35 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         curlTimes.push_back(curlTime);
+
+        const double bareQtTime = bareQtSeconds(server);
+        if (bareQtTime < 0) {
+            qCritical("the bare Qt client failed");
+            return 1;
+        }
+        bareQtTimes.push_back(bareQtTime);
     }
 
     const double totalMiB = serverPaths.size() * imageBytes / 1048576.0;
     const double stepRate = totalMiB / median(stepSeconds);
     const double curlRate = totalMiB / median(curlTimes);
     const double ratio = stepRate / curlRate;
+    const double bareQtRate = totalMiB / median(bareQtTimes);
     const double peak = peakResettable ? median(stepPeakMiB) : peakResidentMiB();
     const double largestMiB = imageBytes / 1048576.0;
     reportFigure(QStringLiteral("Download Files, 4 x 16 MiB over loopback HTTPS (median of %1)").arg(rounds),
                  stepRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("curl, the same 4 files one after another (median of %1)").arg(rounds),
                  curlRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
+    reportFigure(
+        QStringLiteral("bare Qt network client, the same 4 files into memory (median of %1)").arg(rounds),
+        bareQtRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Download Files throughput / curl"), ratio, QStringLiteral("x"),
                  QStringLiteral(">= 0.8"), ratio >= 0.8);
+    reportFigure(QStringLiteral("bare Qt client throughput / curl"), bareQtRate / curlRate,
+                 QStringLiteral("x"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("Download Files throughput / bare Qt client"), stepRate / bareQtRate,
+                 QStringLiteral("x"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,
                  QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB), peak < 3 * largestMiB);
     return 0;
