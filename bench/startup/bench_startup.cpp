@@ -127,10 +127,18 @@ int main(int argc, char *argv[]) {
 
     Samples programSamples;
     Samples minimalSamples;
+    Samples controlsSamples;
+    struct Contender {
+        QString path;
+        QStringList arguments;
+        Samples *samples;
+    };
+    const QList<Contender> contenders{{program, {}, &programSamples},
+                                      {minimal, {}, &minimalSamples},
+                                      {minimal, {QStringLiteral("--controls")}, &controlsSamples}};
     for (int run = 0; run < startsPerProgram; ++run) {
-        for (auto [path, samples] :
-             {std::pair{program, &programSamples}, std::pair{minimal, &minimalSamples}}) {
-            Launch launch(path, frameFile);
+        for (const auto &[path, arguments, samples] : contenders) {
+            Launch launch(path, frameFile, arguments);
             const std::optional<FirstFrame> frame = launch.waitForFirstFrame();
             if (!frame) {
                 qCritical("no first frame from %s (is a display with OpenGL there?)", qPrintable(path));
@@ -150,6 +158,13 @@ int main(int argc, char *argv[]) {
                  minimalStart, QStringLiteral("ms"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("start to first frame, program / minimal"), startRatio, QStringLiteral("x"),
                  QStringLiteral("<= 1.3"), startRatio <= 1.3);
+    const double controlsStart = median(controlsSamples.startMs);
+    reportFigure(
+        QStringLiteral("start to first frame, minimal Material window with one Button (median of %1)")
+            .arg(startsPerProgram),
+        controlsStart, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("start to first frame, program / minimal Material window"),
+                 programStart / controlsStart, QStringLiteral("x"), QStringLiteral("-"), true);
 
     const double programResident = median(programSamples.residentMiB);
     const double minimalResident = median(minimalSamples.residentMiB);
