@@ -46,7 +46,7 @@ if [ "${1:-}" = "--inside-session" ]; then
   trap 'kill $portal 2>/dev/null; rm -f "$portal_out"' EXIT
   for _ in $(seq 100); do grep -q ready "$portal_out" && break; sleep 0.1; done
   grep -q ready "$portal_out" || { echo "the stand-in portal did not start" >&2; exit 1; }
-  QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
+  QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QSG_RENDER_LOOP=basic \
     xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/screenshots/tessaro-screenshots" "$dir" "$@"
   exit
 fi
@@ -54,15 +54,16 @@ fi
 "$root/scripts/build.sh"
 cmake --build "$build" --target tessaro-screenshots tessaro-stand-in-portal tessaro_fake_flasher -j2 >/dev/null
 
+# With names given, every state still runs (each builds on the one before), but only
+# the named ones are saved: the driver passes "~name" states through.
 selected=()
-if [ $# -gt 0 ]; then
-  for state in "${states[@]}"; do
-    for wanted in "$@"; do [ "${state%%:*}" = "$wanted" ] && selected+=("$state"); done
-  done
-else
-  selected=("${states[@]}")
-fi
-[ ${#selected[@]} -gt 0 ] || { echo "no such state: $*" >&2; exit 2; }
+found=0
+for state in "${states[@]}"; do
+  keep=$#
+  for wanted in "$@"; do [ "${state%%:*}" = "$wanted" ] && keep=0 && found=$((found + 1)); done
+  if [ "$keep" = 0 ]; then selected+=("$state"); else selected+=("~$state"); fi
+done
+[ $# -eq 0 ] || [ "$found" -eq $# ] || { echo "unknown state among: $*" >&2; exit 2; }
 
 # The portal's colour-scheme values: 2 prefers light, 1 prefers dark.
 for theme in light dark; do

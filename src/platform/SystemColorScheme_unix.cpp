@@ -48,7 +48,7 @@ public:
         // owner in the background and drops announcements that arrive before that.
         // Only the portal speaks this interface on this path.
         m_bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                      SLOT(onSettingChanged(QDBusMessage)));
         auto *portalWatch =
             new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
         connect(portalWatch, &QDBusServiceWatcher::serviceRegistered, this,
@@ -57,9 +57,14 @@ public:
     }
 
 private slots:
-    void onSettingChanged(const QString &settingNamespace, const QString &key, const QDBusVariant &value) {
-        if (settingNamespace == appearanceNamespace && key == colorSchemeKey)
-            m_scheme->setDark(prefersDark(value.variant()));
+    // Takes the whole message: right after the session bus has come up, QtDBus
+    // (6.4) at times refuses to hook up a slot with typed arguments such as
+    // QDBusVariant, and the announcements would go unheard.
+    void onSettingChanged(const QDBusMessage &message) {
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() == 3 && arguments[0].toString() == appearanceNamespace &&
+            arguments[1].toString() == colorSchemeKey)
+            m_scheme->setDark(prefersDark(arguments[2]));
     }
 
 private:

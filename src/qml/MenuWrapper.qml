@@ -75,7 +75,10 @@ Item {
                 return emptyPage;
             }
             initialItem: pageFor(kind)
-            onKindChanged: replace(pageFor(kind))
+            // The kind also "changes" while the frame is being built, before the
+            // initial page is in; only later changes replace the page.
+            onKindChanged: if (depth > 0)
+                replace(pageFor(kind))
 
             replaceEnter: Transition {
                 NumberAnimation {
@@ -100,10 +103,10 @@ Item {
         id: flashPage
         FlashPage {
             objectName: "flashPage"
-            title: controller.pageTitle
-            verb: controller.pageVerb
-            commandProvider: controller.pageCommandLog
-            actions: controller.pageActions
+            title: controller.operationTitle
+            verb: controller.operationVerb
+            commandProvider: controller.operationCommandLog
+            actions: controller.operationActions
         }
     }
     Component {

@@ -15,7 +15,7 @@ void MenuWrapperController::setStore(Store *store) {
                                   &MenuWrapperController::selectionAllowedChanged);
     emit storeChanged();
     emit selectionAllowedChanged();
-    emit pageChanged();
+    emit operationPageChanged();
 }
 
 QVariantList MenuWrapperController::pageIcons() {
@@ -57,6 +57,10 @@ void MenuWrapperController::select(const QString &name) {
     if (m_selectedPage == name)
         return;
     m_selectedPage = name;
+    if (pageKind() == PageKind::FlashPage && m_operationPage != name) {
+        m_operationPage = name;
+        emit operationPageChanged();
+    }
     emit pageChanged();
 }
 

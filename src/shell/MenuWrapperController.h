@@ -25,12 +25,15 @@ class MenuWrapperController : public QObject {
     /// False while a run is in progress: the menu then offers no selection.
     Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged)
 
-    // The page table's entry for the selected page.
+    /// What kind of page the selected one is.
     Q_PROPERTY(PageKind pageKind READ pageKind NOTIFY pageChanged)
-    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
-    Q_PROPERTY(QString pageVerb READ pageVerb NOTIFY pageChanged)
-    Q_PROPERTY(CommandLog *pageCommandLog READ pageCommandLog NOTIFY pageChanged)
-    Q_PROPERTY(StepList *pageActions READ pageActions NOTIFY pageChanged)
+    // The operation page (Flash or Reset) selected last. The one operation page
+    // follows it in place; while another kind of page fades in, the outgoing
+    // operation page keeps showing what it showed.
+    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged)
+    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged)
+    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged)
+    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged)
 
 public:
     enum class PageKind {
@@ -61,10 +64,11 @@ public:
     /// The page table: what the page of `name` shows.
     PageEntry pageEntry(const QString &name) const;
     PageKind pageKind() const { return pageEntry(m_selectedPage).kind; }
-    QString pageTitle() const { return pageEntry(m_selectedPage).title; }
-    QString pageVerb() const { return pageEntry(m_selectedPage).verb; }
-    CommandLog *pageCommandLog() const { return pageEntry(m_selectedPage).commandLog; }
-    StepList *pageActions() const { return pageEntry(m_selectedPage).actions; }
+    QString operationPage() const { return m_operationPage; }
+    QString operationTitle() const { return pageEntry(m_operationPage).title; }
+    QString operationVerb() const { return pageEntry(m_operationPage).verb; }
+    CommandLog *operationCommandLog() const { return pageEntry(m_operationPage).commandLog; }
+    StepList *operationActions() const { return pageEntry(m_operationPage).actions; }
 
     /// Shows the named page, unless a run is in progress: then prints "In P" and
     /// changes nothing. Any name is taken; one without a page shows an empty area.
@@ -75,6 +79,7 @@ public:
 signals:
     void storeChanged();
     void pageChanged();
+    void operationPageChanged();
     void menuExpandedChanged();
     void selectionAllowedChanged();
 
@@ -82,5 +87,6 @@ private:
     QPointer<Store> m_store;
     QMetaObject::Connection m_runConnection;
     QString m_selectedPage = QStringLiteral("Flash");
+    QString m_operationPage = QStringLiteral("Flash");
     bool m_menuExpanded = false;
 };

@@ -1,4 +1,5 @@
 #include "HttpsTestServer.h"
+#include "StepRun.h"
 #include "TestStore.h"
 #include "app/Settings.h"
 #include "provisioning/PlatformDescription.h"
@@ -74,30 +75,10 @@ public:
 
     /// Runs the "Flash" list's step of that name and waits for its completion.
     std::optional<StepOutcome> run(const QString &stepName) {
-        ActionItem *step = nullptr;
-        for (ActionItem *item : m_store->store().flashActions()->items())
-            if (item->name() == stepName)
-                step = item;
+        const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
         if (!step)
             return std::nullopt;
-        // Held by the completion too, so a step that completes after a failed wait
-        // writes into live memory.
-        struct Result {
-            std::optional<StepOutcome> outcome;
-            int completions = 0;
-        };
-        auto result = std::make_shared<Result>();
-        step->run(StepContext{&m_store->store(), &log()}, [result](StepOutcome outcome) {
-            result->outcome = outcome;
-            ++result->completions;
-        });
-        if (result->outcome) // a step never completes before its run function has returned
-            return StepOutcome::error(QStringLiteral("completed inside the run function"));
-        QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
-        QTest::qWait(0); // a second completion would arrive here
-        if (result->completions > 1)
-            return StepOutcome::error(QStringLiteral("completed more than once"));
-        return result->outcome;
+        return runStepAndWait(*step, StepContext{&m_store->store(), &log()});
     }
 
 private:

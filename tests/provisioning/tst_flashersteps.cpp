@@ -1,4 +1,5 @@
 #include "FakePortSource.h"
+#include "StepRun.h"
 #include "TestStore.h"
 #include "provisioning/PlatformDescription.h"
 #include "provisioning/SupportDirectory.h"
@@ -77,28 +78,10 @@ public:
 
     /// Runs the "Reset" list's step of that name and waits for its completion.
     std::optional<StepOutcome> run(const QString &stepName) {
-        ActionItem *step = nullptr;
-        for (ActionItem *item : store().resetActions()->items())
-            if (item->name() == stepName)
-                step = item;
+        const ActionItem *step = findStep(store().resetActions(), stepName);
         if (!step)
             return std::nullopt;
-        struct Result {
-            std::optional<StepOutcome> outcome;
-            int completions = 0;
-        };
-        auto result = std::make_shared<Result>();
-        step->run(StepContext{&store(), &log()}, [result](StepOutcome outcome) {
-            result->outcome = outcome;
-            ++result->completions;
-        });
-        if (result->outcome)
-            return StepOutcome::error(QStringLiteral("completed inside the run function"));
-        QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
-        QTest::qWait(0);
-        if (result->completions > 1)
-            return StepOutcome::error(QStringLiteral("completed more than once"));
-        return result->outcome;
+        return runStepAndWait(*step, StepContext{&store(), &log()});
     }
 
 private:

@@ -3,7 +3,8 @@
 //
 //   tessaro-screenshots OUTPUT_DIR "STATE: COMMAND COMMAND ..." ...
 //
-// Each state starts where the previous one left the window. Commands:
+// Each state starts where the previous one left the window; a state whose name starts
+// with "~" is passed through but not saved. Commands:
 //   page=NAME                 click the menu entry of page NAME
 //   menu=expanded|collapsed   click the menu's toggle if the menu is not so already
 //   route=LOCATION            let the router show LOCATION ("/", "/login", ...)
@@ -84,20 +85,19 @@ public:
         return true;
     }
 
+    // By keyboard: Qt 6.4's ComboBox does not open on a synthesized click.
     bool choosePort() {
         QQuickItem *combo = findVisibleItem(m_window->contentItem(), QStringLiteral("portCombo"));
-        if (!clickItem(combo))
+        if (!combo)
             return false;
+        for (int presses = 0; presses < 40 && m_window->activeFocusItem() != combo; ++presses)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QTest::keyClick(m_window, Qt::Key_Return);
         auto *popup = combo->property("popup").value<QObject *>();
         if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
             return false;
-        QQuickItem *entry = findVisibleItemWhere(m_window->contentItem(), [](QQuickItem *item) {
-            return item->inherits("QQuickAbstractButton") &&
-                   item->property("text").toString() == StandInWorld::portDescription();
-        });
-        if (!clickItem(entry))
-            return false;
-        parkPointer();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
         return QTest::qWaitFor([this] { return m_store->hasSelectedPort(); });
     }
 
@@ -180,6 +180,8 @@ public:
 
     bool save(const QString &path) {
         QTest::qWait(settleMs);
+        // Slow software frames can stretch animations; wait for a page change to end.
+        QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000);
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             err << "could not save " << path << Qt::endl;
@@ -279,7 +281,9 @@ int main(int argc, char *argv[]) {
             }
             QTest::qWait(50);
         }
-        if (!driver.save(output.filePath(name + QStringLiteral(".png"))))
+        // "~name": a state passed through on the way to later ones, not saved.
+        if (!name.startsWith(QLatin1Char('~')) &&
+            !driver.save(output.filePath(name + QStringLiteral(".png"))))
             return 1;
     }
     return 0;

@@ -148,6 +148,34 @@ private slots:
         QCOMPARE(fixture.printedLines(), printed);
     }
 
+    void operationPageIsTheLastOneSelected_data() {
+        QTest::addColumn<QStringList>("selections");
+        QTest::addColumn<QString>("operationTitle");
+
+        QTest::newRow("at start") << QStringList{} << "Flash";
+        QTest::newRow("Reset") << QStringList{"Reset"} << "Reset";
+        QTest::newRow("Reset, then a coming-soon page") << QStringList{"Reset", "Register"} << "Reset";
+        QTest::newRow("Reset, then a name without a page") << QStringList{"Reset", "Nowhere"} << "Reset";
+        QTest::newRow("Reset, Test, Flash") << QStringList{"Reset", "Test", "Flash"} << "Flash";
+    }
+
+    // While another kind of page fades in, the outgoing operation page must keep its
+    // own title, log and steps.
+    void operationPageIsTheLastOneSelected() {
+        QFETCH(QStringList, selections);
+        QFETCH(QString, operationTitle);
+
+        TestStore fixture;
+        MenuWrapperController frame;
+        frame.setStore(&fixture.store());
+        for (const QString &name : selections)
+            frame.select(name);
+        QCOMPARE(frame.operationTitle(), operationTitle);
+        const MenuWrapperController::PageEntry entry = frame.pageEntry(operationTitle);
+        QCOMPARE(frame.operationVerb(), entry.verb);
+        QCOMPARE(frame.operationCommandLog(), entry.commandLog);
+    }
+
     void selectionFollowsTheRunFlag() {
         TestStore fixture;
         MenuWrapperController frame;

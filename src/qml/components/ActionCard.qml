@@ -48,6 +48,17 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
+                // A short window shows only part of the list: keep the row that just
+                // changed (the running step, then the outcome) in view.
+                function reveal(item) {
+                    const top = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y - 20
+                    const bottom = top + item.height + 40
+                    if (top < contentY)
+                        contentY = Math.max(0, top)
+                    else if (bottom > contentY + height)
+                        contentY = Math.max(0, Math.min(bottom, contentHeight) - height)
+                }
+
                 Column {
                     id: progressColumn
                     x: 20
@@ -77,6 +88,7 @@ Rectangle {
                             title: modelData.name
                             state: modelData.stateName
                             isStep: true
+                            onStateChanged: if (state === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
                                 text: stepRow.modelData.icon
                                 font.family: Theme.iconFamily
@@ -87,7 +99,9 @@ Rectangle {
                     }
 
                     ProgressCard {
+                        id: statusRow
                         objectName: "statusRow"
+                        onStateChanged: if (state === "inProgress") progressList.reveal(statusRow)
                         width: progressColumn.width
                         title: controller.statusText
                         state: controller.statusRaised ? "inProgress" : "pending"

@@ -30,12 +30,14 @@ Item {
     implicitHeight: column.implicitHeight
 
     // Hover and press feedback, drawn inside the rounded box of an entry or the toggle.
+    // An inert control gives none (a disabled control still reports hovering).
     component Feedback: Rectangle {
         required property AbstractButton button
+        objectName: "feedback"
         anchors.fill: parent
         radius: 10
         color: Theme.iconColor
-        opacity: button.pressed ? 0.16 : button.hovered ? 0.08 : 0
+        opacity: !button.enabled ? 0 : button.pressed ? 0.16 : button.hovered ? 0.08 : 0
         border.width: button.visualFocus ? 2 : 0
         border.color: Theme.primary
     }

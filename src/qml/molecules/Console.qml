@@ -126,6 +126,7 @@ Item {
     ColumnLayout {
         objectName: "placeholder"
         anchors.centerIn: parent
+        width: parent.width - 40
         visible: console.empty
         spacing: 40
 
@@ -137,7 +138,10 @@ Item {
             color: "grey"
         }
         Text {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            // Wide default faces (the dark theme's) would otherwise run past the console.
+            wrapMode: Text.WordWrap
             text: "Nothing to see here ..."
             font.family: Theme.textFamily
             font.pixelSize: 34

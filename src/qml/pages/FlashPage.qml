@@ -18,6 +18,7 @@ Item {
 
         // Kept across Flash and Reset; only its title changes.
         SerialCard {
+            objectName: "serialCard"
             Layout.fillWidth: true
             title: page.title
         }

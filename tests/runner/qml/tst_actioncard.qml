@@ -77,6 +77,26 @@ Item {
             compare(helper.runs() - runsBefore, 2);
         }
 
+        function visibleIn(list, row) {
+            const top = row.mapToItem(list.contentItem, 0, 0).y;
+            return top >= list.contentY && top + row.height <= list.contentY + list.height;
+        }
+
+        function test_theRunningRowAndTheOutcomeStayInView() {
+            root.height = 330; // room for about one and a half rows
+            const card = createTemporaryObject(cardComponent, root);
+            const list = findChild(card, "progressList");
+            verify(list.contentHeight > list.height);
+            Store.serialProvider = "COM3";
+            findChild(card, "startButton").clicked();
+            helper.finish(0, true);
+            helper.finish(1, true);
+            tryVerify(() => visibleIn(list, findRow(card, "Install Firmware")));
+            helper.finish(2, true);
+            tryVerify(() => visibleIn(list, findChild(card, "statusRow")));
+            root.height = 500;
+        }
+
         function test_aNewCardShowsTheStepsPending() {
             Store.serialProvider = "COM3";
             const first = cardComponent.createObject(root);

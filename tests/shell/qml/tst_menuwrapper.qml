@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tessaro
+
+// The main frame and its menu: widths of both looks, selection and its lock during a
+// run, tooltips, keyboard use, and what a page switch keeps and renews.
+Item {
+    id: root
+    width: 970
+    height: 600
+
+    Component {
+        id: frameComponent
+        MenuWrapper {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "MenuWrapper"
+        when: windowShown
+
+        property var frame
+
+        function init() {
+            Store.inProgProvider = false;
+            Store.serialProvider = "";
+            Store.commandFlashProvider.clear();
+            Store.commandResetProvider.clear();
+            helper.forgetPrinted();
+            frame = createTemporaryObject(frameComponent, root);
+            waitForRendering(frame);
+        }
+
+        function entry(name) {
+            return findChild(frame, "menuEntry_" + name);
+        }
+        function menu() {
+            return findChild(frame, "navigationMenu");
+        }
+        function select(name) {
+            mouseClick(entry(name));
+            waitForPageChange();
+        }
+        function waitForPageChange() {
+            const pageArea = findChild(frame, "pageArea");
+            tryVerify(() => !pageArea.busy);
+            wait(0); // the action card is rebuilt once the page's inputs have settled
+        }
+        function visiblePages() {
+            return ["flashPage", "comingSoonPage", "emptyPage"].filter(name => {
+                const page = findChild(frame, name);
+                return page !== null && page.visible;
+            });
+        }
+        function stepStates(steps) {
+            const states = [];
+            for (let i = 0; i < steps.items.length; ++i)
+                states.push(steps.items[i].stateName);
+            return states;
+        }
+
+        function test_startsOnFlashWithTheMenuCollapsed() {
+            compare(frame.controller.selectedPage, "Flash");
+            compare(visiblePages(), ["flashPage"]);
+            compare(findChild(frame, "pageArea").depth, 1);
+            compare(menu().expanded, false);
+            compare(menu().width, menu().implicitWidth);
+            verify(menu().width < 232);
+            compare(entry("Flash").Accessible.name, "Flash");
+        }
+
+        function test_menuWidths() {
+            const collapsed = menu().width;
+            const toggle = findChild(frame, "menuToggle");
+            compare(toggle.Accessible.name, "Expand Menu");
+            mouseClick(toggle);
+            tryCompare(menu(), "width", 232);
+            compare(toggle.Accessible.name, "Minimize Menu");
+            // An expanded entry is 200 wide, centred in the menu.
+            const box = entry("Reset");
+            compare(box.width, 200);
+            compare(box.mapToItem(menu(), 0, 0).x, (232 - 200) / 2);
+            mouseClick(toggle);
+            tryCompare(menu(), "width", collapsed);
+        }
+
+        function test_entriesInTableOrder() {
+            const tops = ["Flash", "Reset", "Register", "Test"].map(name => entry(name).mapToItem(frame, 0, 0).y);
+            for (let i = 1; i < tops.length; ++i)
+                verify(tops[i] > tops[i - 1], "entry " + i + " below the one before");
+        }
+
+        function test_selectByClick() {
+            select("Register");
+            compare(frame.controller.selectedPage, "Register");
+            compare(visiblePages(), ["comingSoonPage"]);
+            // The selected entry passes its own name again.
+            select("Register");
+            compare(frame.controller.selectedPage, "Register");
+            compare(helper.printedLines(), []);
+        }
+
+        function test_keyboard_data() {
+            return [{tag: "Space", key: Qt.Key_Space}, {tag: "Return", key: Qt.Key_Return},
+                    {tag: "Enter", key: Qt.Key_Enter}];
+        }
+        function test_keyboard(data) {
+            // The entries in order, then (past the user card) the toggle.
+            entry("Flash").forceActiveFocus();
+            const order = [];
+            while (order.length < 8 && order[order.length - 1] !== "menuToggle") {
+                keyClick(Qt.Key_Tab);
+                order.push(root.Window.activeFocusItem.objectName);
+            }
+            compare(order.slice(0, 3), ["menuEntry_Reset", "menuEntry_Register", "menuEntry_Test"]);
+            compare(order[order.length - 1], "menuToggle");
+
+            keyClick(data.key);
+            compare(menu().expanded, true);
+            entry("Test").forceActiveFocus();
+            keyClick(data.key);
+            compare(frame.controller.selectedPage, "Test");
+        }
+
+        function test_runLocksTheEntriesButNotTheToggle() {
+            Store.inProgProvider = true;
+            for (const name of ["Flash", "Reset", "Register", "Test"])
+                verify(!entry(name).enabled, name + " inert");
+            mouseMove(entry("Reset"));
+            compare(findChild(entry("Reset"), "feedback").opacity, 0);
+            mouseClick(entry("Reset"));
+            compare(frame.controller.selectedPage, "Flash");
+            compare(helper.printedLines(), []);
+
+            mouseClick(findChild(frame, "menuToggle"));
+            compare(menu().expanded, true);
+            verify(!entry("Reset").enabled);
+            mouseClick(entry("Reset"));
+            compare(frame.controller.selectedPage, "Flash");
+            compare(entry("Flash").Accessible.selected, true);
+
+            // A selection that reaches the frame anyway is refused and reported.
+            frame.controller.select("Reset");
+            compare(frame.controller.selectedPage, "Flash");
+            compare(helper.printedLines(), ["In P"]);
+
+            Store.inProgProvider = false;
+            verify(entry("Reset").enabled);
+            select("Reset");
+            compare(frame.controller.selectedPage, "Reset");
+        }
+
+        function test_tooltipsOnlyWhileSelectionIsAllowed() {
+            const reset = entry("Reset");
+            mouseMove(reset);
+            tryVerify(() => reset.ToolTip.visible);
+            compare(reset.ToolTip.text, "Reset");
+            mouseMove(frame, frame.width - 5, frame.height - 5);
+            tryVerify(() => !reset.ToolTip.visible);
+
+            Store.inProgProvider = true;
+            mouseMove(reset);
+            wait(reset.ToolTip.delay + 100);
+            verify(!reset.ToolTip.visible);
+
+            // The expanded look shows names, not tooltips.
+            Store.inProgProvider = false;
+            mouseClick(findChild(frame, "menuToggle"));
+            mouseMove(entry("Test"));
+            wait(entry("Test").ToolTip.delay + 100);
+            verify(!entry("Test").ToolTip.visible);
+        }
+
+        function test_switchKeepsEachLogAndRenewsTheActionCard() {
+            const flashCard = findChild(frame, "actionCard");
+            const serialCard = findChild(frame, "serialCard");
+            compare(flashCard.label, "Start Flashing");
+            compare(flashCard.actions, Store.flashActions);
+            compare(flashCard.commandProvider, Store.commandFlashProvider);
+
+            // As a finished run leaves the page.
+            helper.publish(Store.commandFlashProvider, "> Completed Install Firmware");
+            helper.markDone(Store.flashActions);
+
+            select("Reset");
+            const resetCard = findChild(frame, "actionCard");
+            verify(resetCard !== flashCard);
+            compare(findChild(frame, "serialCard"), serialCard);
+            compare(serialCard.title, "Reset");
+            compare(resetCard.label, "Start Resetting");
+            compare(resetCard.actions, Store.resetActions);
+            compare(resetCard.commandProvider, Store.commandResetProvider);
+            compare(Store.commandResetProvider.count, 0);
+            // Discarding the Flash card set its steps back to pending.
+            tryVerify(() => stepStates(Store.flashActions).every(state => state === "pending"));
+
+            Store.serialProvider = "COM3";
+            select("Flash");
+            const againCard = findChild(frame, "actionCard");
+            verify(againCard !== resetCard);
+            compare(againCard.commandProvider, Store.commandFlashProvider);
+            compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
+            compare(findChild(againCard, "startButton").enabled, true);
+        }
+
+        function test_pagesOfOtherKindsCrossFade() {
+            const flashPage = findChild(frame, "flashPage");
+            mouseClick(entry("Test"));
+            const pageArea = findChild(frame, "pageArea");
+            verify(pageArea.busy);
+            // The outgoing page keeps what it showed while it fades.
+            compare(flashPage.title, "Flash");
+            compare(flashPage.commandProvider, Store.commandFlashProvider);
+            waitForPageChange();
+            compare(visiblePages(), ["comingSoonPage"]);
+            verify(findChild(frame, "flashPage") === null);
+
+            // Between the two operation pages there is no fade.
+            select("Flash");
+            mouseClick(entry("Reset"));
+            verify(!pageArea.busy);
+            compare(findChild(frame, "flashPage").title, "Reset");
+        }
+
+        function test_nameWithoutPageShowsAnEmptyArea() {
+            frame.controller.select("Nowhere");
+            waitForPageChange();
+            compare(visiblePages(), ["emptyPage"]);
+            for (const name of ["Flash", "Reset", "Register", "Test"])
+                compare(entry(name).Accessible.selected, false, name + " unmarked");
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#include "StepRun.h"
+
+#include "state/StepList.h"
+
+#include <QTest>
+
+#include <memory>
+
+ActionItem *findStep(const StepList *steps, const QString &name) {
+    for (ActionItem *item : steps->items())
+        if (item->name() == name)
+            return item;
+    return nullptr;
+}
+
+std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepContext &context) {
+    // Held by the completion too, so a step that completes after a failed wait
+    // writes into live memory.
+    struct Result {
+        std::optional<StepOutcome> outcome;
+        int completions = 0;
+    };
+    auto result = std::make_shared<Result>();
+    step.run(context, [result](StepOutcome outcome) {
+        result->outcome = outcome;
+        ++result->completions;
+    });
+    if (result->outcome) // a step never completes before its run function has returned
+        return StepOutcome::error(QStringLiteral("completed inside the run function"));
+    QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
+    QTest::qWait(0); // a second completion would arrive here
+    if (result->completions > 1)
+        return StepOutcome::error(QStringLiteral("completed more than once"));
+    return result->outcome;
+}
