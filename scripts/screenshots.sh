@@ -12,7 +12,10 @@ out="$root/screenshots"
 
 # The states, in order: "name: commands". Each starts where the one before left the
 # window. Commands (see tests/screenshots/ScreenshotDriver.cpp): page=NAME,
-# menu=expanded|collapsed, route=LOCATION, click=OBJECT_NAME, settle=MS.
+# menu=expanded|collapsed, route=LOCATION, click=OBJECT_NAME, settle=MS,
+# port=choose, tool=normal|hold|release|fail, missing=PATH|none, type=NAME:TEXT,
+# until=Complete|Failed|running|signedIn. The window runs against the stand-in world
+# (one stand-in adapter, loopback servers, the stand-in flashing tool).
 states=(
   "flash-collapsed: page=Flash menu=collapsed"
   "reset-collapsed: page=Reset"
@@ -24,6 +27,11 @@ states=(
   "test-expanded: page=Test"
   "not-found: route=/x"
   "login: route=/login"
+  "flash-running: route=/ port=choose tool=hold click=startButton until=running"
+  "flash-complete: tool=release until=Complete"
+  "reset-failed: tool=fail page=Reset click=startButton until=Failed"
+  "login-dialog: tool=normal click=avatarButton"
+  "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn menu=expanded"
 )
 
 # Inside a private session bus (see the end of this file): start the portal with
@@ -44,7 +52,7 @@ if [ "${1:-}" = "--inside-session" ]; then
 fi
 
 "$root/scripts/build.sh"
-cmake --build "$build" --target tessaro-screenshots tessaro-stand-in-portal -j2 >/dev/null
+cmake --build "$build" --target tessaro-screenshots tessaro-stand-in-portal tessaro_fake_flasher -j2 >/dev/null
 
 # With names given, every state still runs (each builds on the one before), but only
 # the named ones are saved: the driver passes "~name" states through.

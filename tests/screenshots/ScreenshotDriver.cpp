@@ -10,21 +10,32 @@
 //   route=LOCATION            let the router show LOCATION ("/", "/login", ...)
 //   click=OBJECT_NAME         click the middle of the visible item of that object name
 //   settle=MS                 wait MS milliseconds longer
+//   port=choose               open the port drop-down and click the stand-in adapter
+//   tool=normal|hold|release|fail
+//                             the stand-in tool runs through; waits before writing
+//                             until released; fails the erase (exit 2, no marker)
+//   missing=PATH|none         the firmware server answers PATH with 404 (none: serves all)
+//   type=OBJECT_NAME:TEXT     click the item, then type TEXT
+//   until=Complete|Failed|running|signedIn
+//                             wait until the run shows that status; until the tool is
+//                             running (and held); until the account is signed in
 // New kinds of command go into the table in main().
+//
+// The window runs against the stand-in world (tests/support/StandInWorld.h): one
+// stand-in adapter, a loopback firmware server and account API, the stand-in tool.
+#include "StandInWorld.h"
 #include "app/ProgramStart.h"
 #include "app/Services.h"
-#include "app/Settings.h"
 #include "app/StandardOutput.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "serial/LibSerialPortSource.h"
 #include "state/Store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
@@ -38,24 +49,110 @@ QTextStream err(stderr);
 
 // Animations (a page fade is 150 ms) and deferred bindings finish within this.
 constexpr int settleMs = 500;
+// A whole run against loopback, even on a loaded machine.
+constexpr int runTimeoutMs = 120000;
 
-QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName) {
+QQuickItem *findVisibleItemWhere(QQuickItem *item, const std::function<bool(QQuickItem *)> &wanted) {
     if (!item->isVisible())
         return nullptr;
-    if (item->objectName() == objectName)
+    if (wanted(item))
         return item;
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
-        if (QQuickItem *found = findVisibleItem(child, objectName))
+        if (QQuickItem *found = findVisibleItemWhere(child, wanted))
             return found;
     }
     return nullptr;
 }
 
+QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName) {
+    return findVisibleItemWhere(item,
+                                [&](QQuickItem *candidate) { return candidate->objectName() == objectName; });
+}
+
 class Driver {
 public:
-    explicit Driver(QQuickWindow *window)
-        : m_window(window) {}
+    Driver(QQuickWindow *window, Store *store, StandInWorld *world)
+        : m_window(window)
+        , m_store(store)
+        , m_world(world) {}
+
+    bool clickItem(QQuickItem *item) {
+        if (!item)
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+        return true;
+    }
+
+    // By keyboard: Qt 6.4's ComboBox does not open on a synthesized click.
+    bool choosePort() {
+        QQuickItem *combo = findVisibleItem(m_window->contentItem(), QStringLiteral("portCombo"));
+        if (!combo)
+            return false;
+        for (int presses = 0; presses < 40 && m_window->activeFocusItem() != combo; ++presses)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        auto *popup = combo->property("popup").value<QObject *>();
+        if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
+            return false;
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        return QTest::qWaitFor([this] { return m_store->hasSelectedPort(); });
+    }
+
+    bool tool(const QString &behaviour) {
+        if (behaviour == "normal")
+            return m_world->setToolScript({});
+        if (behaviour == "hold") {
+            QFile::remove(releaseFile());
+            return m_world->setToolScript(
+                {"out Stand-in flasher", "out Connecting....", "await " + releaseFile(), "default"});
+        }
+        if (behaviour == "release") {
+            QFile release(releaseFile());
+            return release.open(QIODevice::WriteOnly);
+        }
+        if (behaviour == "fail")
+            return m_world->setToolScript({"out Stand-in flasher", "out Connecting....",
+                                           "out A fatal error occurred: the board did not answer", "exit 2"});
+        return false;
+    }
+
+    bool missing(const QString &path) {
+        for (const QString &known : StandInWorld::imagePaths() + QStringList{m_world->toolServerPath()})
+            m_world->setMissing(known, known == path);
+        return path == "none" || StandInWorld::imagePaths().contains(path) ||
+               path == m_world->toolServerPath();
+    }
+
+    bool type(const QString &argument) {
+        const QString name = argument.section(QLatin1Char(':'), 0, 0);
+        if (!click(name))
+            return false;
+        for (const QChar c : argument.section(QLatin1Char(':'), 1))
+            QTest::keyClick(m_window, c.toLatin1());
+        return true;
+    }
+
+    bool until(const QString &what) {
+        if (what == "running")
+            return QTest::qWaitFor(
+                [this] {
+                    const CommandLog *log = m_store->commandFlashProvider();
+                    const CommandLog *reset = m_store->commandResetProvider();
+                    return m_store->inProgProvider() && (log->lines().contains("Connecting....") ||
+                                                         reset->lines().contains("Connecting...."));
+                },
+                runTimeoutMs);
+        if (what == "signedIn")
+            return QTest::qWaitFor([this] { return m_store->accountProvider()->signedIn(); }, runTimeoutMs);
+        if (what != "Complete" && what != "Failed")
+            return false;
+        return QTest::qWaitFor(
+            [&] { return !m_store->inProgProvider() && property("statusRow", "title").toString() == what; },
+            runTimeoutMs);
+    }
 
     bool click(const QString &objectName) {
         QQuickItem *item = findVisibleItem(m_window->contentItem(), objectName);
@@ -63,12 +160,13 @@ public:
             err << "no visible, enabled item named " << objectName << Qt::endl;
             return false;
         }
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
-        // Park the pointer where it hovers nothing of interest.
-        QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() - 2));
+        clickItem(item);
+        parkPointer();
         return true;
     }
+
+    // Park the pointer where it hovers nothing of interest.
+    void parkPointer() { QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() - 2)); }
 
     QVariant property(const QString &objectName, const char *name) {
         QQuickItem *item = findVisibleItem(m_window->contentItem(), objectName);
@@ -94,7 +192,12 @@ public:
     }
 
 private:
+    QString releaseFile() const { return m_scratch.filePath(QStringLiteral("release")); }
+
     QQuickWindow *m_window;
+    Store *m_store;
+    StandInWorld *m_world;
+    QTemporaryDir m_scratch;
 };
 
 using Command = std::function<bool(Driver &, const QString &argument)>;
@@ -132,20 +235,24 @@ int main(int argc, char *argv[]) {
              QTest::qWait(ms.toInt());
              return true;
          }},
+        {"port", [](Driver &d, const QString &how) { return how == "choose" && d.choosePort(); }},
+        {"tool", [](Driver &d, const QString &behaviour) { return d.tool(behaviour); }},
+        {"missing", [](Driver &d, const QString &path) { return d.missing(path); }},
+        {"type", [](Driver &d, const QString &argument) { return d.type(argument); }},
+        {"until", [](Driver &d, const QString &what) { return d.until(what); }},
     };
 
-    // The program's own start-up, with its real services (as in src/app/main.cpp).
+    // The program's own start-up, against the stand-in world: the pictures are the
+    // same on every machine, and a run can be shown without a board.
     StandardOutput standardOutput;
-    LibSerialPortSource portSource;
-    const Settings settings = Settings::fromEnvironment();
-    Services services;
+    StandInWorld world;
+    QString worldError;
+    if (!world.start(&worldError)) {
+        err << "the stand-in world did not start: " << worldError << Qt::endl;
+        return 1;
+    }
+    Services services = world.services();
     services.standardOutput = &standardOutput;
-    services.portSource = &portSource;
-    services.settings = &settings;
-    const PlatformDescription platform = PlatformDescription::current();
-    services.platform = &platform;
-    const SupportDirectory supportDirectory = SupportDirectory::standard();
-    services.supportDirectory = &supportDirectory;
     Store store(services);
     QQmlApplicationEngine engine;
     auto *window =
@@ -155,7 +262,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
-    Driver driver(window);
+    Driver driver(window, &store, &world);
     for (const QString &state : args.mid(2)) {
         const qsizetype colon = state.indexOf(QLatin1Char(':'));
         const QString name = state.left(colon).trimmed();

@@ -83,6 +83,7 @@ Rectangle {
                         ProgressCard {
                             id: stepRow
                             required property ActionItem modelData
+                            objectName: "stepRow"
                             width: progressColumn.width
                             title: modelData.name
                             state: modelData.stateName

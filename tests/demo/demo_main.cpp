@@ -1,0 +1,53 @@
+// The real window against the stand-in world: a firmware server and an account API on
+// loopback, the stand-in flashing tool as the tool to download, and one stand-in
+// serial port. Nothing here touches a device or a real server, and every file goes
+// into a temporary directory that is removed on exit.
+#include "StandInWorld.h"
+#include "app/ProgramStart.h"
+#include "app/StandardOutput.h"
+#include "state/Store.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TessaroPlugin)
+
+int main(int argc, char *argv[]) {
+    QGuiApplication app(argc, argv);
+    prepareApplication();
+
+    // The stand-in tool runs in a blink; slowed down, the progress can be watched.
+    // The child process inherits this from us.
+    if (!qEnvironmentVariableIsSet("TESSARO_FAKE_FLASHER_DELAY_MS"))
+        qputenv("TESSARO_FAKE_FLASHER_DELAY_MS", "250");
+
+    StandardOutput standardOutput;
+    StandInWorld world;
+    QString error;
+    if (!world.start(&error)) {
+        writeLine(&standardOutput, QStringLiteral("The demo could not start: %1").arg(error));
+        return 1;
+    }
+    const QStringList introduction{
+        QStringLiteral("Demo: the real window against stand-ins on this machine."),
+        QStringLiteral("  Firmware server: https://%1 (the four images and the stand-in flashing tool)")
+            .arg(world.settings().firmwareHost()),
+        QStringLiteral("  Account API:     https://%1").arg(world.settings().accountHost()),
+        QStringLiteral("  Serial port:     %1 (%2)")
+            .arg(StandInWorld::portDescription(), StandInWorld::portName()),
+        QStringLiteral("  Downloads go to: %1 (removed on exit)").arg(world.supportDirectory()),
+        QStringLiteral("  Sign in with username \"%1\" and password \"%2\".")
+            .arg(StandInWorld::demoUsername(), StandInWorld::demoPassword()),
+    };
+    for (const QString &line : introduction)
+        writeLine(&standardOutput, line);
+
+    Services services = world.services();
+    services.standardOutput = &standardOutput;
+    Store store(services);
+    QQmlApplicationEngine engine;
+    if (!loadMainWindow(engine, store))
+        return 1;
+    return app.exec();
+}
