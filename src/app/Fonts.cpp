@@ -4,8 +4,7 @@
 #include <QDir>
 #include <QFontDatabase>
 
-bool registerBundledFonts()
-{
+bool registerBundledFonts() {
     bool allLoaded = true;
     const QDir fonts(QStringLiteral(":/fonts"));
     const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);

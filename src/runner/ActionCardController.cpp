@@ -13,10 +13,10 @@ struct RunTicket {
 };
 } // namespace
 
-ActionCardController::ActionCardController(QObject *parent) : QObject(parent) {}
+ActionCardController::ActionCardController(QObject *parent)
+    : QObject(parent) {}
 
-ActionCardController::~ActionCardController()
-{
+ActionCardController::~ActionCardController() {
     // The steps are shared with any later card of the same page, which must find
     // them pending. The log and the in-progress flag are left as they are.
     if (m_actions) {
@@ -25,20 +25,19 @@ ActionCardController::~ActionCardController()
     }
 }
 
-void ActionCardController::setStore(Store *store)
-{
+void ActionCardController::setStore(Store *store) {
     if (m_store == store)
         return;
     disconnect(m_portConnection);
     m_store = store;
     if (m_store)
-        m_portConnection = connect(m_store, &Store::serialProviderChanged, this, &ActionCardController::notifyView);
+        m_portConnection =
+            connect(m_store, &Store::serialProviderChanged, this, &ActionCardController::notifyView);
     emit inputsChanged();
     notifyView();
 }
 
-void ActionCardController::setActions(StepList *actions)
-{
+void ActionCardController::setActions(StepList *actions) {
     if (m_actions == actions)
         return;
     m_actions = actions;
@@ -46,8 +45,7 @@ void ActionCardController::setActions(StepList *actions)
     apply();
 }
 
-void ActionCardController::setCommandProvider(CommandLog *log)
-{
+void ActionCardController::setCommandProvider(CommandLog *log) {
     if (m_log == log)
         return;
     disconnect(m_logConnection);
@@ -58,32 +56,27 @@ void ActionCardController::setCommandProvider(CommandLog *log)
     apply();
 }
 
-void ActionCardController::setLabel(const QString &label)
-{
+void ActionCardController::setLabel(const QString &label) {
     if (m_label == label)
         return;
     m_label = label;
     emit inputsChanged();
 }
 
-int ActionCardController::stepCount() const
-{
+int ActionCardController::stepCount() const {
     return m_actions ? m_actions->count() : 0;
 }
 
-bool ActionCardController::startEnabled() const
-{
-    return m_store && m_actions && m_log
-        && StepRules::startEnabled(m_store->hasSelectedPort(), m_current, stepCount());
+bool ActionCardController::startEnabled() const {
+    return m_store && m_actions && m_log &&
+           StepRules::startEnabled(m_store->hasSelectedPort(), m_current, stepCount());
 }
 
-StepRules::StatusRow ActionCardController::status() const
-{
+StepRules::StatusRow ActionCardController::status() const {
     return StepRules::statusRow(m_current, m_failed, stepCount());
 }
 
-void ActionCardController::start()
-{
+void ActionCardController::start() {
     if (!startEnabled())
         return;
     // The log is kept: a page's log holds every run until the user clears it.
@@ -96,8 +89,7 @@ void ActionCardController::start()
     });
 }
 
-void ActionCardController::holdPasses(const std::function<void()> &update)
-{
+void ActionCardController::holdPasses(const std::function<void()> &update) {
     // A line published inside an update notifies the log's watchers, us included;
     // a pass at that point would see a half-applied state (a completed step not yet
     // advanced past, so due again). Such passes wait for the update to finish.
@@ -107,8 +99,7 @@ void ActionCardController::holdPasses(const std::function<void()> &update)
     apply();
 }
 
-void ActionCardController::apply()
-{
+void ActionCardController::apply() {
     if (m_heldPasses > 0 || m_applying) {
         m_applyAgain = true;
         return;
@@ -135,8 +126,7 @@ void ActionCardController::apply()
     notifyView();
 }
 
-void ActionCardController::startStep(int position)
-{
+void ActionCardController::startStep(int position) {
     ActionItem *item = m_actions->at(position);
     m_running = true;
     m_log->appendQuiet(QStringLiteral("> Starting ") + item->name());
@@ -160,8 +150,7 @@ void ActionCardController::startStep(int position)
 }
 
 void ActionCardController::complete(const QPointer<ActionCardController> &card, const QPointer<Store> &store,
-                                     int position, const StepOutcome &outcome)
-{
+                                    int position, const StepOutcome &outcome) {
     if (card)
         card->m_running = false;
     setStateProtected(card, store, [position, outcome](ActionCardController &self) {
@@ -169,9 +158,9 @@ void ActionCardController::complete(const QPointer<ActionCardController> &card, 
     });
 }
 
-void ActionCardController::setStateProtected(const QPointer<ActionCardController> &card, const QPointer<Store> &store,
-                                             const std::function<void(ActionCardController &)> &update)
-{
+void ActionCardController::setStateProtected(const QPointer<ActionCardController> &card,
+                                             const QPointer<Store> &store,
+                                             const std::function<void(ActionCardController &)> &update) {
     if (!card) {
         if (store)
             store->printLine(QStringLiteral("Error!"));
@@ -181,8 +170,7 @@ void ActionCardController::setStateProtected(const QPointer<ActionCardController
     self.holdPasses([&] { update(self); });
 }
 
-void ActionCardController::applyOutcome(int position, const StepOutcome &outcome)
-{
+void ActionCardController::applyOutcome(int position, const StepOutcome &outcome) {
     if (!m_actions || !m_log || !m_store || position >= stepCount())
         return;
     ActionItem *item = m_actions->at(position);
@@ -206,8 +194,7 @@ void ActionCardController::applyOutcome(int position, const StepOutcome &outcome
         m_store->setInProgProvider(false);
 }
 
-void ActionCardController::notifyView()
-{
+void ActionCardController::notifyView() {
     const ViewSnapshot now{m_current, m_failed, m_running, startEnabled()};
     if (now == m_shown)
         return;

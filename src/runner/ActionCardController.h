@@ -87,8 +87,8 @@ private:
     StepRules::StatusRow status() const;
     void holdPasses(const std::function<void()> &update);
     void startStep(int position);
-    static void complete(const QPointer<ActionCardController> &card, const QPointer<Store> &store, int position,
-                         const StepOutcome &outcome);
+    static void complete(const QPointer<ActionCardController> &card, const QPointer<Store> &store,
+                         int position, const StepOutcome &outcome);
     void applyOutcome(int position, const StepOutcome &outcome);
     void notifyView();
     /// Runs the update and a pass of the rules while the controller exists; prints

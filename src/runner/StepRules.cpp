@@ -2,8 +2,7 @@
 
 namespace StepRules {
 
-StepDecision decide(std::optional<int> current, bool running, std::optional<int> failed, int position)
-{
+StepDecision decide(std::optional<int> current, bool running, std::optional<int> failed, int position) {
     if (current == position && !running)
         return {true, ProgressCardState::inProgress};
     if (running && current == position)
@@ -17,13 +16,11 @@ StepDecision decide(std::optional<int> current, bool running, std::optional<int>
     return {};
 }
 
-bool startEnabled(bool portSelected, std::optional<int> current, int stepCount)
-{
+bool startEnabled(bool portSelected, std::optional<int> current, int stepCount) {
     return portSelected && (!current || *current == stepCount);
 }
 
-StatusRow statusRow(std::optional<int> current, std::optional<int> failed, int stepCount)
-{
+StatusRow statusRow(std::optional<int> current, std::optional<int> failed, int stepCount) {
     return {failed ? QStringLiteral("Failed") : QStringLiteral("Complete"), current == stepCount,
             failed.has_value()};
 }

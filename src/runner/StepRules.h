@@ -13,7 +13,7 @@ namespace StepRules {
 
 /// What one pass of the card does with the step at one position.
 struct StepDecision {
-    bool start = false; ///< start the step now (it then shows inProgress)
+    bool start = false;                            ///< start the step now (it then shows inProgress)
     std::optional<ProgressCardState::Value> state; ///< the state to set; none leaves it as it is
 
     friend bool operator==(const StepDecision &, const StepDecision &) = default;
@@ -29,8 +29,8 @@ bool startEnabled(bool portSelected, std::optional<int> current, int stepCount);
 
 /// The status row under the steps.
 struct StatusRow {
-    QString text;   ///< "Failed" after a failure, otherwise "Complete"
-    bool raised;    ///< the run has ended (shown with the inProgress look)
+    QString text; ///< "Failed" after a failure, otherwise "Complete"
+    bool raised;  ///< the run has ended (shown with the inProgress look)
     bool failed;
 
     friend bool operator==(const StatusRow &, const StatusRow &) = default;

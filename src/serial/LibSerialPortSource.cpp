@@ -5,15 +5,12 @@
 #include <memory>
 
 LibSerialPortSource::LibSerialPortSource(SerialLibrary library)
-    : m_library(std::move(library))
-{
-}
+    : m_library(std::move(library)) {}
 
 // A negative result counts as an error only when the system reported a cause; the
 // library also fails without one (no ports, a port without USB data), which callers
 // treat as an ordinary empty answer.
-std::optional<SerialError> LibSerialPortSource::failure(sp_return result)
-{
+std::optional<SerialError> LibSerialPortSource::failure(sp_return result) {
     if (result >= 0)
         return std::nullopt;
     // The code first: reading the message allocates, which must not disturb it.
@@ -28,8 +25,7 @@ std::optional<SerialError> LibSerialPortSource::failure(sp_return result)
     return SerialError{message, code};
 }
 
-SerialResult<QStringList> LibSerialPortSource::portNames()
-{
+SerialResult<QStringList> LibSerialPortSource::portNames() {
     sp_port **list = nullptr;
     m_library.clearErrorCode();
     const sp_return result = m_library.listPorts(&list);
@@ -50,8 +46,7 @@ SerialResult<QStringList> LibSerialPortSource::portNames()
 }
 
 template <typename T, typename Read>
-SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMissing, Read read)
-{
+SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMissing, Read read) {
     const QByteArray name = portName.toUtf8();
     sp_port *raw = nullptr;
     m_library.clearErrorCode();
@@ -67,8 +62,7 @@ SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMis
     return read(port.get());
 }
 
-SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &portName)
-{
+SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &portName) {
     return withPort<std::optional<int>>(
         portName, std::nullopt, [this](sp_port *port) -> SerialResult<std::optional<int>> {
             int vendorId = 0;
@@ -82,15 +76,13 @@ SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &po
         });
 }
 
-SerialResult<std::optional<QString>> LibSerialPortSource::description(const QString &portName)
-{
+SerialResult<std::optional<QString>> LibSerialPortSource::description(const QString &portName) {
     return withPort<std::optional<QString>>(portName, std::nullopt, [this](sp_port *port) {
         return SerialResult<std::optional<QString>>(decodeDescription(m_library.portDescription(port)));
     });
 }
 
-SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName)
-{
+SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName) {
     return withPort<bool>(portName, false, [this](sp_port *port) {
         // A handle that was never opened answers with an error; there is nothing to undo.
         m_library.closePort(port);
@@ -98,8 +90,7 @@ SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName)
     });
 }
 
-std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes)
-{
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes) {
     if (!bytes)
         return std::nullopt;
     const QByteArrayView view(bytes);

@@ -2,8 +2,7 @@
 
 #include "serial/PortSource.h"
 
-void SerialDeviceInfo::setStore(Store *store)
-{
+void SerialDeviceInfo::setStore(Store *store) {
     if (m_store == store)
         return;
     if (m_store)
@@ -15,8 +14,7 @@ void SerialDeviceInfo::setStore(Store *store)
     read();
 }
 
-void SerialDeviceInfo::read()
-{
+void SerialDeviceInfo::read() {
     const QString none = QStringLiteral("None");
     const QString null = QStringLiteral("null");
     QString vendorIdText = none;

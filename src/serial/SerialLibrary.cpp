@@ -8,8 +8,7 @@
 #include <cerrno>
 #endif
 
-SerialLibrary SerialLibrary::system()
-{
+SerialLibrary SerialLibrary::system() {
     SerialLibrary calls;
     calls.listPorts = sp_list_ports;
     calls.portName = sp_get_port_name;

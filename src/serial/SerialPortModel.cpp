@@ -1,12 +1,10 @@
 #include "serial/SerialPortModel.h"
 
-int SerialPortModel::rowCount(const QModelIndex &parent) const
-{
+int SerialPortModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_entries.size());
 }
 
-QVariant SerialPortModel::data(const QModelIndex &index, int role) const
-{
+QVariant SerialPortModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const SerialPortEntry &entry = m_entries.at(index.row());
@@ -21,13 +19,11 @@ QVariant SerialPortModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> SerialPortModel::roleNames() const
-{
+QHash<int, QByteArray> SerialPortModel::roleNames() const {
     return {{Qt::DisplayRole, "display"}, {NameRole, "name"}, {DescriptionRole, "description"}};
 }
 
-void SerialPortModel::replace(const QList<SerialPortEntry> &entries)
-{
+void SerialPortModel::replace(const QList<SerialPortEntry> &entries) {
     const bool countChanges = entries.size() != m_entries.size();
     beginResetModel();
     m_entries = entries;

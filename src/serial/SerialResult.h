@@ -19,11 +19,12 @@ struct SerialError {
 
 /// Either the value of a port-source call or the error it raised. Errors travel as
 /// values because nothing may throw through the QML engine's call stack.
-template <typename T>
-class SerialResult {
+template <typename T> class SerialResult {
 public:
-    SerialResult(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    SerialResult(SerialError error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    SerialResult(T value)
+        : m_data(std::in_place_index<0>, std::move(value)) {}
+    SerialResult(SerialError error)
+        : m_data(std::in_place_index<1>, std::move(error)) {}
 
     bool hasError() const { return m_data.index() == 1; }
     const T &value() const { return std::get<0>(m_data); }

@@ -6,13 +6,11 @@
 
 SerialSelect::SerialSelect(QObject *parent)
     : QObject(parent)
-    , m_ports(new SerialPortModel(this))
-{
+    , m_ports(new SerialPortModel(this)) {
     connect(m_ports, &SerialPortModel::countChanged, this, &SerialSelect::hasPortsChanged);
 }
 
-void SerialSelect::setStore(Store *store)
-{
+void SerialSelect::setStore(Store *store) {
     if (m_store == store)
         return;
     const bool wasConnected = connected();
@@ -26,36 +24,30 @@ void SerialSelect::setStore(Store *store)
         emit connectedChanged();
 }
 
-void SerialSelect::setTitle(const QString &title)
-{
+void SerialSelect::setTitle(const QString &title) {
     if (m_title == title)
         return;
     m_title = title;
     emit titleChanged();
 }
 
-bool SerialSelect::connected() const
-{
+bool SerialSelect::connected() const {
     return m_store && m_store->hasSelectedPort();
 }
 
-QString SerialSelect::heading() const
-{
+QString SerialSelect::heading() const {
     return connected() ? QStringLiteral("Connected to Device") : QStringLiteral("No Port Selected");
 }
 
-QString SerialSelect::readyText() const
-{
+QString SerialSelect::readyText() const {
     return QStringLiteral("Ready to ") + m_title;
 }
 
-void SerialSelect::componentComplete()
-{
+void SerialSelect::componentComplete() {
     initPorts();
 }
 
-void SerialSelect::initPorts()
-{
+void SerialSelect::initPorts() {
     PortSource *source = m_store ? m_store->services().portSource : nullptr;
     if (!source) {
         m_ports->replace({});
@@ -94,21 +86,18 @@ void SerialSelect::initPorts()
     setErrorText(firstError ? firstError->displayText() : QString());
 }
 
-void SerialSelect::select(const QString &portName)
-{
+void SerialSelect::select(const QString &portName) {
     if (m_store && !portName.isEmpty())
         m_store->setSerialProvider(portName);
 }
 
-void SerialSelect::disconnectPort()
-{
+void SerialSelect::disconnectPort() {
     initPorts();
     if (m_store)
         m_store->setSerialProvider(QString());
 }
 
-void SerialSelect::setErrorText(const QString &text)
-{
+void SerialSelect::setErrorText(const QString &text) {
     if (m_errorText == text)
         return;
     m_errorText = text;

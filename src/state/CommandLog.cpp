@@ -1,9 +1,9 @@
 #include "state/CommandLog.h"
 
-CommandLog::CommandLog(QObject *parent) : QAbstractListModel(parent) {}
+CommandLog::CommandLog(QObject *parent)
+    : QAbstractListModel(parent) {}
 
-void CommandLog::set(const QStringList &lines)
-{
+void CommandLog::set(const QStringList &lines) {
     if (lines.isSharedWith(m_lines) && lines.size() == m_lines.size() && !m_lines.isEmpty())
         return;
     beginResetModel();
@@ -14,8 +14,7 @@ void CommandLog::set(const QStringList &lines)
     emit changed();
 }
 
-void CommandLog::publish(const QString &line)
-{
+void CommandLog::publish(const QString &line) {
     // Implicit sharing gives the copy-on-write of a new value: anyone holding the
     // old list keeps a consistent snapshot.
     m_lines.append(line);
@@ -23,28 +22,23 @@ void CommandLog::publish(const QString &line)
     emit changed();
 }
 
-void CommandLog::appendQuiet(const QString &line)
-{
+void CommandLog::appendQuiet(const QString &line) {
     m_lines.append(line);
 }
 
-void CommandLog::replace(const QString &line)
-{
+void CommandLog::replace(const QString &line) {
     set(QStringList{line});
 }
 
-void CommandLog::clear()
-{
+void CommandLog::clear() {
     set(QStringList{});
 }
 
-void CommandLog::syncView()
-{
+void CommandLog::syncView() {
     showPendingRows();
 }
 
-void CommandLog::showPendingRows()
-{
+void CommandLog::showPendingRows() {
     const int total = int(m_lines.size());
     if (total == m_shown)
         return;
@@ -54,13 +48,11 @@ void CommandLog::showPendingRows()
     emit countChanged();
 }
 
-int CommandLog::rowCount(const QModelIndex &parent) const
-{
+int CommandLog::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_shown;
 }
 
-QVariant CommandLog::data(const QModelIndex &index, int role) const
-{
+QVariant CommandLog::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_shown)
         return {};
     if (role == LineRole || role == Qt::DisplayRole)
@@ -68,7 +60,6 @@ QVariant CommandLog::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QHash<int, QByteArray> CommandLog::roleNames() const
-{
+QHash<int, QByteArray> CommandLog::roleNames() const {
     return {{LineRole, "line"}};
 }

@@ -4,13 +4,11 @@
 
 namespace ProgressCardState {
 
-QString name(Value value)
-{
+QString name(Value value) {
     return QString::fromLatin1(QMetaEnum::fromType<Value>().valueToKey(value));
 }
 
-QString toString(Value value)
-{
+QString toString(Value value) {
     return QStringLiteral("ProgressCardState.") + name(value);
 }
 

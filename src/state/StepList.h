@@ -16,7 +16,8 @@ class StepList : public QObject {
     Q_PROPERTY(int count READ count CONSTANT)
 
 public:
-    explicit StepList(QObject *parent = nullptr) : QObject(parent) {}
+    explicit StepList(QObject *parent = nullptr)
+        : QObject(parent) {}
 
     /// Takes ownership of the item.
     void append(ActionItem *item);

@@ -20,7 +20,8 @@ class Store : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     /// The selected port's name; empty means none.
-    Q_PROPERTY(QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged)
+    Q_PROPERTY(
+        QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged)
     Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
     Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
     Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)

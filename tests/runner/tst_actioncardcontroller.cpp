@@ -26,8 +26,7 @@ struct ScriptedStep {
     int runs = 0;
     ActionItem::Completion held;
 
-    void finish(StepOutcome result)
-    {
+    void finish(StepOutcome result) {
         auto completion = std::move(held);
         held = nullptr;
         completion(std::move(result));
@@ -35,25 +34,25 @@ struct ScriptedStep {
 };
 
 // Outcome letters: s success, f failure, e error, h held (completes only when the test says).
-ScriptedStep::Timing timingFor(QChar letter, ScriptedStep::Timing otherwise)
-{
+ScriptedStep::Timing timingFor(QChar letter, ScriptedStep::Timing otherwise) {
     return letter == u'h' ? ScriptedStep::Timing::Held : otherwise;
 }
 
-StepOutcome outcomeFor(QChar letter)
-{
+StepOutcome outcomeFor(QChar letter) {
     switch (letter.toLatin1()) {
-    case 'f': return StepOutcome::failure();
-    case 'e': return StepOutcome::error(QStringLiteral("no such file"));
-    default: return StepOutcome::success();
+    case 'f':
+        return StepOutcome::failure();
+    case 'e':
+        return StepOutcome::error(QStringLiteral("no such file"));
+    default:
+        return StepOutcome::success();
     }
 }
 
 class Fixture {
 public:
     explicit Fixture(const QString &outcomes, ScriptedStep::Timing timing = ScriptedStep::Timing::Later)
-        : tester(store().commandFlashProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest)
-    {
+        : tester(store().commandFlashProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
         for (int i = 0; i < outcomes.size(); ++i) {
             auto step = std::make_unique<ScriptedStep>();
             step->name = QStringLiteral("Step %1").arg(QChar(u'A' + i));
@@ -67,13 +66,16 @@ public:
                                             for (const QString &line : script->ownLines)
                                                 context.log->publish(line);
                                             switch (script->timing) {
-                                            case ScriptedStep::Timing::Inside: done(script->outcome); break;
-                                            case ScriptedStep::Timing::Later:
-                                                QTimer::singleShot(0, [done, outcome = script->outcome] {
-                                                    done(outcome);
-                                                });
+                                            case ScriptedStep::Timing::Inside:
+                                                done(script->outcome);
                                                 break;
-                                            case ScriptedStep::Timing::Held: script->held = std::move(done); break;
+                                            case ScriptedStep::Timing::Later:
+                                                QTimer::singleShot(
+                                                    0, [done, outcome = script->outcome] { done(outcome); });
+                                                break;
+                                            case ScriptedStep::Timing::Held:
+                                                script->held = std::move(done);
+                                                break;
                                             }
                                         }));
             scripts.push_back(std::move(step));
@@ -89,8 +91,7 @@ public:
     Store &store() { return testStore.store(); }
     CommandLog *log() { return store().commandFlashProvider(); }
 
-    QStringList rows() const
-    {
+    QStringList rows() const {
         QStringList names;
         for (ActionItem *item : steps.items())
             names << item->stateName();
@@ -98,7 +99,9 @@ public:
     }
 
     /// Waits for the run that start() began to end.
-    bool waitForEnd() { return QTest::qWaitFor([this] { return !store().inProgProvider(); }, 5000); }
+    bool waitForEnd() {
+        return QTest::qWaitFor([this] { return !store().inProgProvider(); }, 5000);
+    }
 
     TestStore testStore;
     StepList steps;
@@ -107,18 +110,15 @@ public:
     QAbstractItemModelTester tester;
 };
 
-QStringList runLines(const QString &name, const QString &ending)
-{
+QStringList runLines(const QString &name, const QString &ending) {
     return {QStringLiteral("> Starting ") + name, name + QStringLiteral(" working"), ending};
 }
 
-QStringList completed(const QString &name)
-{
+QStringList completed(const QString &name) {
     return runLines(name, QStringLiteral("> Completed ") + name);
 }
 
-QStringList failed(const QString &name)
-{
+QStringList failed(const QString &name) {
     return runLines(name, QStringLiteral("> Failed ") + name + QStringLiteral(", halting"));
 }
 
@@ -131,8 +131,7 @@ class TestActionCardController : public QObject {
 
 private slots:
     // Whole runs of three steps: the log, the rows, the status row and the flags at the end.
-    void runs_data()
-    {
+    void runs_data() {
         QTest::addColumn<QString>("outcomes");
         QTest::addColumn<ScriptedStep::Timing>("timing");
         QTest::addColumn<QStringList>("expectedLog");
@@ -157,13 +156,11 @@ private slots:
                                     << QStringList{"done", "done", "fail"} << 2 << "Failed";
         QStringList errorLines = completed("Step A") + failed("Step B");
         errorLines.insert(errorLines.size() - 1, QStringLiteral("Error: no such file"));
-        QTest::newRow("second ends with an error")
-            << "ses" << ScriptedStep::Timing::Later << errorLines << QStringList{"done", "fail", "pending"} << 1
-            << "Failed";
+        QTest::newRow("second ends with an error") << "ses" << ScriptedStep::Timing::Later << errorLines
+                                                   << QStringList{"done", "fail", "pending"} << 1 << "Failed";
     }
 
-    void runs()
-    {
+    void runs() {
         QFETCH(QString, outcomes);
         QFETCH(ScriptedStep::Timing, timing);
         QFETCH(QStringList, expectedLog);
@@ -195,8 +192,7 @@ private slots:
     }
 
     // A step that completes inside its run call is not handled inside that call.
-    void completionInsideRunWaitsForTheEventLoop()
-    {
+    void completionInsideRunWaitsForTheEventLoop() {
         Fixture f(QStringLiteral("ss"), ScriptedStep::Timing::Inside);
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -208,8 +204,7 @@ private slots:
     }
 
     // The first press: first row in progress, its start line visible at once, the flag set.
-    void firstPress()
-    {
+    void firstPress() {
         Fixture f(QStringLiteral("hs"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         QSignalSpy view(f.card, &ActionCardController::viewChanged);
@@ -228,8 +223,7 @@ private slots:
 
     // Every published line makes a pass; none of them starts the running step again
     // or the next one early.
-    void extraLinesNeverStartAStepTwice()
-    {
+    void extraLinesNeverStartAStepTwice() {
         Fixture f(QStringLiteral("hh"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -256,8 +250,7 @@ private slots:
     }
 
     // A result that arrives after the card is gone is dropped with one diagnostic line.
-    void completionAfterTheCardIsGone()
-    {
+    void completionAfterTheCardIsGone() {
         Fixture f(QStringLiteral("hs"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -275,8 +268,7 @@ private slots:
 
     // A result that completes inside the run call of a card that is gone by the next
     // turn of the event loop is dropped the same way.
-    void deferredCompletionAfterTheCardIsGone()
-    {
+    void deferredCompletionAfterTheCardIsGone() {
         Fixture f(QStringLiteral("s"), ScriptedStep::Timing::Inside);
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -285,8 +277,7 @@ private slots:
         QVERIFY(f.store().inProgProvider());
     }
 
-    void startAgainAfterAFailure()
-    {
+    void startAgainAfterAFailure() {
         Fixture f(QStringLiteral("fs"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -312,8 +303,7 @@ private slots:
 
     // Start is offered only with a port, and only when no run is going; the port is
     // used for nothing else.
-    void startNeedsAPort()
-    {
+    void startNeedsAPort() {
         Fixture f(QStringLiteral("h"));
         QVERIFY(!f.card->startEnabled());
         f.card->start();
@@ -339,8 +329,7 @@ private slots:
 
     // Removing the card leaves shared steps pending for the next card of the page, and
     // leaves the log and the flag alone.
-    void disposalResetsSteps()
-    {
+    void disposalResetsSteps() {
         Fixture f(QStringLiteral("sf"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -365,8 +354,7 @@ private slots:
     }
 
     // The console's Clear during a run: the run goes on into the empty log.
-    void clearDuringARun()
-    {
+    void clearDuringARun() {
         Fixture f(QStringLiteral("hs"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();
@@ -378,8 +366,7 @@ private slots:
     }
 
     // A step that reports twice is heard once.
-    void secondCompletionIsIgnored()
-    {
+    void secondCompletionIsIgnored() {
         Fixture f(QStringLiteral("hh"));
         f.store().setSerialProvider(QStringLiteral("COM3"));
         f.card->start();

@@ -19,8 +19,8 @@ class ViewTestHelper : public QObject {
     Q_PROPERTY(StepList *steps READ steps CONSTANT)
 
 public:
-    explicit ViewTestHelper(QObject *parent = nullptr) : QObject(parent)
-    {
+    explicit ViewTestHelper(QObject *parent = nullptr)
+        : QObject(parent) {
         for (const char *name : {"Download Files", "Download Tools", "Install Firmware"}) {
             const int position = int(m_held.size());
             m_held.emplace_back();
@@ -34,13 +34,11 @@ public:
 
     StepList *steps() { return &m_steps; }
     Q_INVOKABLE void publish(CommandLog *log, const QString &line) { log->publish(line); }
-    Q_INVOKABLE void publishMany(CommandLog *log, int count)
-    {
+    Q_INVOKABLE void publishMany(CommandLog *log, int count) {
         for (int i = 0; i < count; ++i)
             log->publish(QStringLiteral("line %1").arg(i));
     }
-    Q_INVOKABLE void finish(int position, bool success)
-    {
+    Q_INVOKABLE void finish(int position, bool success) {
         auto done = std::move(m_held[position]);
         done(StepOutcome::fromBool(success));
     }
@@ -56,8 +54,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
+    void qmlEngineAvailable(QQmlEngine *engine) {
         // Each test file has an engine of its own; each gets a fresh Store and steps.
         m_stores.push_back(std::make_unique<TestStore>());
         prepareQmlTestEngine(engine, &m_stores.back()->store());

@@ -10,7 +10,9 @@ using State = ProgressCardState::Value;
 namespace {
 constexpr std::optional<int> none = std::nullopt;
 const StepDecision starts{true, ProgressCardState::inProgress};
-const StepDecision shows(State state) { return {false, state}; }
+const StepDecision shows(State state) {
+    return {false, state};
+}
 const StepDecision unchanged{};
 } // namespace
 
@@ -23,8 +25,7 @@ class TestStepRules : public QObject {
     Q_OBJECT
 
 private slots:
-    void decide_data()
-    {
+    void decide_data() {
         QTest::addColumn<std::optional<int>>("current");
         QTest::addColumn<bool>("running");
         QTest::addColumn<std::optional<int>>("failed");
@@ -42,14 +43,17 @@ private slots:
             << std::optional(1) << true << none << 1 << shows(ProgressCardState::inProgress);
         QTest::newRow("step before the running one is done")
             << std::optional(1) << true << none << 0 << shows(ProgressCardState::done);
-        QTest::newRow("step after the running one stays") << std::optional(1) << true << none << 2 << unchanged;
+        QTest::newRow("step after the running one stays")
+            << std::optional(1) << true << none << 2 << unchanged;
         // Between steps: step 0 completed, step 1 due.
         QTest::newRow("between steps, next starts") << std::optional(1) << false << none << 1 << starts;
         QTest::newRow("between steps, completed one done")
             << std::optional(1) << false << none << 0 << shows(ProgressCardState::done);
         // Run of three ended well (current == n).
-        QTest::newRow("all done, first") << std::optional(3) << false << none << 0 << shows(ProgressCardState::done);
-        QTest::newRow("all done, last") << std::optional(3) << false << none << 2 << shows(ProgressCardState::done);
+        QTest::newRow("all done, first")
+            << std::optional(3) << false << none << 0 << shows(ProgressCardState::done);
+        QTest::newRow("all done, last")
+            << std::optional(3) << false << none << 2 << shows(ProgressCardState::done);
         // Halted at step 1 of three.
         QTest::newRow("halted, before the failure")
             << std::optional(3) << false << std::optional(1) << 0 << shows(ProgressCardState::done);
@@ -61,8 +65,7 @@ private slots:
             << std::optional(3) << false << std::optional(0) << 1 << unchanged;
     }
 
-    void decide()
-    {
+    void decide() {
         QFETCH(std::optional<int>, current);
         QFETCH(bool, running);
         QFETCH(std::optional<int>, failed);
@@ -76,8 +79,7 @@ private slots:
             QCOMPARE(ProgressCardState::name(*got.state), ProgressCardState::name(*expected.state));
     }
 
-    void startEnabled_data()
-    {
+    void startEnabled_data() {
         QTest::addColumn<bool>("portSelected");
         QTest::addColumn<std::optional<int>>("current");
         QTest::addColumn<bool>("expected");
@@ -90,16 +92,14 @@ private slots:
         QTest::newRow("run ended, port gone") << false << std::optional(3) << false;
     }
 
-    void startEnabled()
-    {
+    void startEnabled() {
         QFETCH(bool, portSelected);
         QFETCH(std::optional<int>, current);
         QFETCH(bool, expected);
         QCOMPARE(StepRules::startEnabled(portSelected, current, 3), expected);
     }
 
-    void statusRow_data()
-    {
+    void statusRow_data() {
         QTest::addColumn<std::optional<int>>("current");
         QTest::addColumn<std::optional<int>>("failed");
         QTest::addColumn<QString>("text");
@@ -112,8 +112,7 @@ private slots:
         QTest::newRow("halted") << std::optional(3) << std::optional(1) << "Failed" << true << true;
     }
 
-    void statusRow()
-    {
+    void statusRow() {
         QFETCH(std::optional<int>, current);
         QFETCH(std::optional<int>, failed);
         QFETCH(QString, text);

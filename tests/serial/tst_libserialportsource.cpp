@@ -30,8 +30,7 @@ public:
     int liveMessages = 0;
     bool listFreed = false;
 
-    SerialLibrary calls()
-    {
+    SerialLibrary calls() {
         SerialLibrary calls;
         calls.listPorts = [this](sp_port ***list) {
             log << "listPorts";
@@ -102,8 +101,7 @@ public:
 private:
     static sp_port *handle(Port &port) { return reinterpret_cast<sp_port *>(&port); }
     static const Port *portOf(const sp_port *port) { return reinterpret_cast<const Port *>(port); }
-    static char *nullOr(const QByteArray &bytes)
-    {
+    static char *nullOr(const QByteArray &bytes) {
         return bytes.isNull() ? nullptr : const_cast<char *>(bytes.constData());
     }
 
@@ -116,8 +114,7 @@ class TestLibSerialPortSource : public QObject {
     Q_OBJECT
 
 private slots:
-    void listsNamesInOrderSkippingNullNames()
-    {
+    void listsNamesInOrderSkippingNullNames() {
         ScriptedLibrary library;
         library.ports = {{"/dev/ttyUSB1"}, {QByteArray()}, {"/dev/ttyUSB0"}};
         LibSerialPortSource source(library.calls());
@@ -129,8 +126,7 @@ private slots:
 
     // Status-returning calls: a negative result is an error only when the system
     // reported a code; otherwise it is the ordinary "nothing" answer.
-    void errorRule_data()
-    {
+    void errorRule_data() {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("code");
@@ -147,8 +143,7 @@ private slots:
         QTest::newRow("nothing fails") << "" << int(SP_OK) << 0 << "vendor 6790";
     }
 
-    void errorRule()
-    {
+    void errorRule() {
         QFETCH(QString, failing);
         QFETCH(int, result);
         QFETCH(int, code);
@@ -187,19 +182,17 @@ private slots:
         QVERIFY(!library.log.contains("productId asked"));
     }
 
-    void systemCodeIsClearedBeforeEachStatusCall()
-    {
+    void systemCodeIsClearedBeforeEachStatusCall() {
         ScriptedLibrary library;
         library.ports = {{"/dev/ttyS0", SP_ERR_ARG, 0, "ttyS0"}};
         LibSerialPortSource source(library.calls());
         source.vendorId(QStringLiteral("/dev/ttyS0"));
-        QCOMPARE(library.log, (QStringList{"clearErrorCode", "portByName /dev/ttyS0", "clearErrorCode",
-                                           "usbVidPid", "lastErrorCode", "lastErrorMessage",
-                                           "freeErrorMessage", "freePort"}));
+        QCOMPARE(library.log,
+                 (QStringList{"clearErrorCode", "portByName /dev/ttyS0", "clearErrorCode", "usbVidPid",
+                              "lastErrorCode", "lastErrorMessage", "freeErrorMessage", "freePort"}));
     }
 
-    void realLibraryReportsNoCodeAfterClearing()
-    {
+    void realLibraryReportsNoCodeAfterClearing() {
         const SerialLibrary library = SerialLibrary::system();
         errno = ENOENT;
         QCOMPARE(library.lastErrorCode(), ENOENT);
@@ -207,16 +200,14 @@ private slots:
         QCOMPARE(library.lastErrorCode(), 0);
     }
 
-    void descriptionIsReadAndHandleFreed_data()
-    {
+    void descriptionIsReadAndHandleFreed_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << QByteArray("USB Serial") << "USB Serial";
         QTest::newRow("null") << QByteArray() << "<none>";
     }
 
-    void descriptionIsReadAndHandleFreed()
-    {
+    void descriptionIsReadAndHandleFreed() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         ScriptedLibrary library;
@@ -228,8 +219,7 @@ private slots:
         QCOMPARE(library.liveHandles, 0);
     }
 
-    void lookupErrorReachesDescriptionAndClose()
-    {
+    void lookupErrorReachesDescriptionAndClose() {
         ScriptedLibrary library;
         library.ports = {{"/dev/ttyUSB0"}};
         library.lookupResult = SP_ERR_FAIL;
@@ -246,8 +236,7 @@ private slots:
         QVERIFY(!library.log.contains("close"));
     }
 
-    void closeByNameClosesAndFreesTheHandle()
-    {
+    void closeByNameClosesAndFreesTheHandle() {
         ScriptedLibrary library;
         library.ports = {{"/dev/ttyUSB0"}};
         LibSerialPortSource source(library.calls());
@@ -263,8 +252,7 @@ private slots:
         QCOMPARE(library.liveHandles, 0);
     }
 
-    void namesReachTheLibraryAsUtf8()
-    {
+    void namesReachTheLibraryAsUtf8() {
         ScriptedLibrary library;
         library.ports = {{QByteArray("/dev/serial/by-id/usb-Gerät-port0"), SP_OK, 0x1A86, "x"}};
         LibSerialPortSource source(library.calls());
@@ -274,8 +262,7 @@ private slots:
         QCOMPARE(vendorId.value(), std::optional<int>(0x1A86));
     }
 
-    void descriptionDecoding_data()
-    {
+    void descriptionDecoding_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ascii") << QByteArray("USB2.0-Serial") << QStringLiteral("USB2.0-Serial");
@@ -286,8 +273,7 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << QString();
     }
 
-    void descriptionDecoding()
-    {
+    void descriptionDecoding() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         const auto decoded = LibSerialPortSource::decodeDescription(bytes.constData());
@@ -295,8 +281,7 @@ private slots:
         QCOMPARE(*decoded, expected);
     }
 
-    void nullDescriptionHasNoValue()
-    {
+    void nullDescriptionHasNoValue() {
         QVERIFY(!LibSerialPortSource::decodeDescription(nullptr).has_value());
     }
 };

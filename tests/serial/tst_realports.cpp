@@ -12,9 +12,7 @@
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
-template <typename T>
-QByteArray errorOf(const SerialResult<T> &result)
-{
+template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
     return result.hasError() ? result.error().displayText().toUtf8() : QByteArray();
 }
 } // namespace
@@ -25,8 +23,7 @@ class TestRealPorts : public QObject {
     Q_OBJECT
 
 private slots:
-    void realEnumerationOffersNoAdapter()
-    {
+    void realEnumerationOffersNoAdapter() {
         LibSerialPortSource source;
         const auto names = source.portNames();
         QVERIFY2(!names.hasError(), errorOf(names).constData());

@@ -18,13 +18,10 @@ class SerialTestPorts : public QObject {
 public:
     SerialTestPorts(FakePortSource *ports, TestStore *store)
         : m_ports(ports)
-        , m_store(store)
-    {
-    }
+        , m_store(store) {}
 
     /// Offers the given adapters, each a [name, description] pair, in order.
-    Q_INVOKABLE void offerAdapters(const QVariantList &adapters)
-    {
+    Q_INVOKABLE void offerAdapters(const QVariantList &adapters) {
         QList<FakePort> table;
         for (const QVariant &adapter : adapters) {
             const QStringList pair = adapter.toStringList();
@@ -33,8 +30,7 @@ public:
         m_ports->setPorts(table);
         m_ports->setListingError(std::nullopt);
     }
-    Q_INVOKABLE void failListing(const QString &message, int code)
-    {
+    Q_INVOKABLE void failListing(const QString &message, int code) {
         m_ports->setListingError(SerialError{message, code});
     }
     Q_INVOKABLE QStringList calls() const { return m_ports->calls(); }
@@ -49,8 +45,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
+    void qmlEngineAvailable(QQmlEngine *engine) {
         prepareQmlTestEngine(engine, &m_store.store());
         engine->rootContext()->setContextProperty(QStringLiteral("testPorts"), &m_control);
     }

@@ -13,13 +13,11 @@ using PortTable = QList<FakePort>;
 
 const SerialError ioError{QStringLiteral("Input/output error"), 5};
 
-FakePort otherVendor(const QString &name, int vendorId)
-{
+FakePort otherVendor(const QString &name, int vendorId) {
     return FakePort{name, vendorId, QStringLiteral("Other"), std::nullopt};
 }
 
-QString offered(const SerialPortModel *model)
-{
+QString offered(const SerialPortModel *model) {
     QStringList rows;
     for (const SerialPortEntry &entry : model->entries())
         rows << entry.name + QLatin1Char('=') + entry.description;
@@ -34,8 +32,7 @@ struct Fixture {
     QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     explicit Fixture(PortTable table = {})
-        : ports(std::move(table))
-    {
+        : ports(std::move(table)) {
         select.setStore(&store.store());
         select.setTitle(QStringLiteral("Flash"));
     }
@@ -50,41 +47,45 @@ class TestSerialSelect : public QObject {
     Q_OBJECT
 
 private slots:
-    void enumeration_data()
-    {
+    void enumeration_data() {
         QTest::addColumn<PortTable>("table");
         QTest::addColumn<std::optional<SerialError>>("listingError");
         QTest::addColumn<QString>("expectedPorts");
         QTest::addColumn<QString>("expectedError");
 
         const std::optional<SerialError> noError;
-        QTest::newRow("no ports") << PortTable{} << noError << "" << "";
+        QTest::newRow("no ports") << PortTable{} << noError << ""
+                                  << "";
         QTest::newRow("only other vendors")
             << PortTable{otherVendor("/dev/ttyUSB0", 0x0403), otherVendor("/dev/ttyACM0", 0x2341)} << noError
-            << "" << "";
+            << ""
+            << "";
         QTest::newRow("two adapters in library order")
             << PortTable{FakePort::adapter("/dev/ttyUSB1", "USB2.0-Serial B"), otherVendor("/dev/ttyS0", 0),
                          FakePort::adapter("/dev/ttyUSB0", "USB2.0-Serial A")}
-            << noError << "/dev/ttyUSB1=USB2.0-Serial B; /dev/ttyUSB0=USB2.0-Serial A" << "";
+            << noError << "/dev/ttyUSB1=USB2.0-Serial B; /dev/ttyUSB0=USB2.0-Serial A"
+            << "";
         QTest::newRow("vendor id unreadable is dropped")
             << PortTable{FakePort{"/dev/ttyS0", std::nullopt, QStringLiteral("ttyS0"), std::nullopt},
                          FakePort::adapter("/dev/ttyUSB0")}
-            << noError << "/dev/ttyUSB0=USB Serial" << "";
+            << noError << "/dev/ttyUSB0=USB Serial"
+            << "";
         QTest::newRow("no description shows null")
             << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, std::nullopt, std::nullopt}} << noError
-            << "/dev/ttyUSB0=null" << "";
+            << "/dev/ttyUSB0=null"
+            << "";
         QTest::newRow("lookup error drops that port only")
             << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
                          FakePort::adapter("/dev/ttyUSB1", "B")}
-            << noError << "/dev/ttyUSB1=B" << "Serial error: Input/output error (code 5)";
+            << noError << "/dev/ttyUSB1=B"
+            << "Serial error: Input/output error (code 5)";
         QTest::newRow("listing error leaves an empty list")
             << PortTable{FakePort::adapter("/dev/ttyUSB0")}
             << std::optional<SerialError>(SerialError{QStringLiteral("Permission denied"), 13}) << ""
             << "Serial error: Permission denied (code 13)";
     }
 
-    void enumeration()
-    {
+    void enumeration() {
         QFETCH(PortTable, table);
         QFETCH(std::optional<SerialError>, listingError);
         QFETCH(QString, expectedPorts);
@@ -97,13 +98,13 @@ private slots:
         QCOMPARE(offered(f.select.ports()), expectedPorts);
         QCOMPARE(f.select.hasPorts(), !expectedPorts.isEmpty());
         QCOMPARE(f.select.errorText(), expectedError);
-        QCOMPARE(f.store.printedLines(), expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
+        QCOMPARE(f.store.printedLines(),
+                 expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
         QCOMPARE(f.select.heading(), QStringLiteral("No Port Selected"));
         QVERIFY(!f.store.store().hasSelectedPort());
     }
 
-    void everyErrorIsPrintedAndTheNextEnumerationClearsIt()
-    {
+    void everyErrorIsPrintedAndTheNextEnumerationClearsIt() {
         const SerialError denied{QStringLiteral("Permission denied"), 13};
         Fixture f({FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
                    FakePort{"/dev/ttyUSB1", 0x1A86, QStringLiteral("B"), denied}});
@@ -119,8 +120,7 @@ private slots:
         QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB0=USB Serial"));
     }
 
-    void refreshReplacesTheList()
-    {
+    void refreshReplacesTheList() {
         Fixture f;
         f.select.initPorts();
         QSignalSpy hasPortsSpy(&f.select, &SerialSelect::hasPortsChanged);
@@ -137,8 +137,7 @@ private slots:
         QCOMPARE(f.store.store().serialProvider(), QString());
     }
 
-    void selectingRecordsTheNameOnly()
-    {
+    void selectingRecordsTheNameOnly() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();
         f.ports.clearCalls();
@@ -153,8 +152,7 @@ private slots:
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
 
-    void readyLineFollowsTheTitle()
-    {
+    void readyLineFollowsTheTitle() {
         Fixture f;
         QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Flash"));
         QSignalSpy spy(&f.select, &SerialSelect::titleChanged);
@@ -163,8 +161,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
-    void disconnectEnumeratesBeforeClearing()
-    {
+    void disconnectEnumeratesBeforeClearing() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();
         f.select.select(QStringLiteral("/dev/ttyUSB0"));
@@ -186,8 +183,7 @@ private slots:
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
 
-    void withoutPortSourceNothingIsOffered()
-    {
+    void withoutPortSourceNothingIsOffered() {
         TestStore store;
         SerialSelect select;
         select.setStore(&store.store());
@@ -199,30 +195,38 @@ private slots:
         QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
     }
 
-    void deviceInfo_data()
-    {
+    void deviceInfo_data() {
         QTest::addColumn<PortTable>("table");
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QString>("vendorId");
         QTest::addColumn<QString>("portName");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("nothing selected") << PortTable{FakePort::adapter("/dev/ttyUSB0")} << "" << "None"
-                                          << "None" << "";
+        QTest::newRow("nothing selected") << PortTable{FakePort::adapter("/dev/ttyUSB0")} << ""
+                                          << "None"
+                                          << "None"
+                                          << "";
         QTest::newRow("adapter selected") << PortTable{FakePort::adapter("/dev/ttyUSB0")} << "/dev/ttyUSB0"
-                                          << "6790" << "/dev/ttyUSB0" << "";
+                                          << "6790"
+                                          << "/dev/ttyUSB0"
+                                          << "";
         QTest::newRow("vendor id unreadable")
             << PortTable{FakePort{"/dev/ttyUSB0", std::nullopt, std::nullopt, std::nullopt}} << "/dev/ttyUSB0"
-            << "null" << "/dev/ttyUSB0" << "";
-        QTest::newRow("selected port unplugged") << PortTable{} << "/dev/ttyUSB0" << "null" << "/dev/ttyUSB0"
+            << "null"
+            << "/dev/ttyUSB0"
+            << "";
+        QTest::newRow("selected port unplugged") << PortTable{} << "/dev/ttyUSB0"
+                                                 << "null"
+                                                 << "/dev/ttyUSB0"
                                                  << "";
         QTest::newRow("lookup error")
-            << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, std::nullopt, ioError}} << "/dev/ttyUSB0" << "null"
-            << "/dev/ttyUSB0" << "Serial error: Input/output error (code 5)";
+            << PortTable{FakePort{"/dev/ttyUSB0", 0x1A86, std::nullopt, ioError}} << "/dev/ttyUSB0"
+            << "null"
+            << "/dev/ttyUSB0"
+            << "Serial error: Input/output error (code 5)";
     }
 
-    void deviceInfo()
-    {
+    void deviceInfo() {
         QFETCH(PortTable, table);
         QFETCH(QString, selection);
         QFETCH(QString, vendorId);
@@ -240,8 +244,7 @@ private slots:
         QCOMPARE(f.store.printedLines(), error.isEmpty() ? QStringList{} : QStringList{error});
     }
 
-    void deviceInfoReadsAgainOnEverySelectionChange()
-    {
+    void deviceInfoReadsAgainOnEverySelectionChange() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
         SerialDeviceInfo info;
         info.setStore(&f.store.store());

@@ -10,9 +10,9 @@ class TestCommandLog : public QObject {
     Q_OBJECT
 
 private slots:
-    void writes_data()
-    {
-        QTest::addColumn<QStringList>("script"); // "p:x" publish, "q:x" quiet, "r:x" replace, "c" clear, "s" sync
+    void writes_data() {
+        QTest::addColumn<QStringList>(
+            "script"); // "p:x" publish, "q:x" quiet, "r:x" replace, "c" clear, "s" sync
         QTest::addColumn<QStringList>("expectedLines");
         QTest::addColumn<int>("expectedRows");
         QTest::addColumn<int>("expectedNotifications");
@@ -31,8 +31,7 @@ private slots:
             << QStringList{"> Starting x", "> Completed x", "> Starting x", "> Completed x"} << 4 << 2;
     }
 
-    void writes()
-    {
+    void writes() {
         QFETCH(QStringList, script);
         QFETCH(QStringList, expectedLines);
         QFETCH(int, expectedRows);
@@ -44,11 +43,21 @@ private slots:
         for (const QString &step : script) {
             const QString text = step.mid(2);
             switch (step.at(0).toLatin1()) {
-            case 'p': log.publish(text); break;
-            case 'q': log.appendQuiet(text); break;
-            case 'r': log.replace(text); break;
-            case 'c': log.clear(); break;
-            case 's': log.syncView(); break;
+            case 'p':
+                log.publish(text);
+                break;
+            case 'q':
+                log.appendQuiet(text);
+                break;
+            case 'r':
+                log.replace(text);
+                break;
+            case 'c':
+                log.clear();
+                break;
+            case 's':
+                log.syncView();
+                break;
             }
         }
         QCOMPARE(log.lines(), expectedLines);
@@ -59,8 +68,7 @@ private slots:
             QCOMPARE(log.data(log.index(row), CommandLog::LineRole).toString(), expectedLines.at(row));
     }
 
-    void publishedValueIsANewSnapshot()
-    {
+    void publishedValueIsANewSnapshot() {
         CommandLog log;
         log.publish(QStringLiteral("a"));
         const QStringList before = log.lines();
@@ -68,8 +76,7 @@ private slots:
         QCOMPARE(before, QStringList{"a"});
     }
 
-    void settingTheSameListNotifiesNobody()
-    {
+    void settingTheSameListNotifiesNobody() {
         CommandLog log;
         log.publish(QStringLiteral("a"));
         QSignalSpy changed(&log, &CommandLog::changed);

@@ -8,8 +8,7 @@ class TestStoreCells : public QObject {
     Q_OBJECT
 
 private slots:
-    void inProgressNotifiesOnlyOnNewValue()
-    {
+    void inProgressNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
         QSignalSpy spy(&store, &Store::inProgProviderChanged);
@@ -21,8 +20,7 @@ private slots:
         QVERIFY(store.inProgProvider());
     }
 
-    void serialPortNotifiesOnlyOnNewValue()
-    {
+    void serialPortNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
         QSignalSpy spy(&store, &Store::serialProviderChanged);
@@ -35,24 +33,21 @@ private slots:
         QVERIFY(!store.hasSelectedPort());
     }
 
-    void eachPageHasItsOwnLog()
-    {
+    void eachPageHasItsOwnLog() {
         TestStore fixture;
         Store &store = fixture.store();
         store.commandFlashProvider()->publish(QStringLiteral("flash"));
         QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
     }
 
-    void printedLinesReachStandardOutput()
-    {
+    void printedLinesReachStandardOutput() {
         TestStore fixture;
         fixture.store().printLine(QStringLiteral("In P"));
         fixture.store().printLine(QStringLiteral("Error!"));
         QCOMPARE(fixture.printedLines(), (QStringList{"In P", "Error!"}));
     }
 
-    void stateTextForm_data()
-    {
+    void stateTextForm_data() {
         QTest::addColumn<ProgressCardState::Value>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending";
@@ -61,8 +56,7 @@ private slots:
         QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail";
     }
 
-    void stateTextForm()
-    {
+    void stateTextForm() {
         QFETCH(ProgressCardState::Value, value);
         QFETCH(QString, text);
         QCOMPARE(ProgressCardState::toString(value), text);

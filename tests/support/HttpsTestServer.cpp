@@ -12,27 +12,25 @@
 
 namespace {
 
-bool runOpenssl(const QString &workDir, const QStringList &arguments)
-{
+bool runOpenssl(const QString &workDir, const QStringList &arguments) {
     QProcess openssl;
     openssl.setWorkingDirectory(workDir);
     openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        qWarning().noquote() << "openssl" << arguments.join(QLatin1Char(' ')) << "failed:"
-                             << openssl.readAllStandardError();
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        qWarning().noquote() << "openssl" << arguments.join(QLatin1Char(' '))
+                             << "failed:" << openssl.readAllStandardError();
         return false;
     }
     return true;
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::unique_ptr<TestCertificates> makeCertificates()
-{
+std::unique_ptr<TestCertificates> makeCertificates() {
     static QTemporaryDir dir; // kept for the whole process: caFile points into it
     if (!dir.isValid())
         return nullptr;
@@ -49,12 +47,12 @@ std::unique_ptr<TestCertificates> makeCertificates()
     const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     if (!runOpenssl(d, QStringList{"req", "-x509"} + ec +
                            QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
-                                       "/CN=Tessaro Test CA", "-addext",
-                                       "basicConstraints=critical,CA:TRUE", "-addext",
-                                       "keyUsage=critical,keyCertSign,cRLSign"}))
+                                       "/CN=Tessaro Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                                       "-addext", "keyUsage=critical,keyCertSign,cRLSign"}))
         return nullptr;
-    if (!runOpenssl(d, QStringList{"req"} + ec +
-                           QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}))
+    if (!runOpenssl(d,
+                    QStringList{"req"} + ec +
+                        QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}))
         return nullptr;
     if (!runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
                         "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "server.ext"}))
@@ -72,14 +70,12 @@ std::unique_ptr<TestCertificates> makeCertificates()
 
 } // namespace
 
-const TestCertificates *TestCertificates::get()
-{
+const TestCertificates *TestCertificates::get() {
     static const std::unique_ptr<TestCertificates> certificates = makeCertificates();
     return certificates.get();
 }
 
-void TestCertificates::trustInThisProcess()
-{
+void TestCertificates::trustInThisProcess() {
     const TestCertificates *certs = get();
     if (!certs)
         return;
@@ -90,16 +86,15 @@ void TestCertificates::trustInThisProcess()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
-HttpsTestServer::Response HttpsTestServer::Response::ok(QByteArray body, QByteArray contentType)
-{
+HttpsTestServer::Response HttpsTestServer::Response::ok(QByteArray body, QByteArray contentType) {
     Response r;
     r.body = std::move(body);
     r.headers = {{"Content-Type", std::move(contentType)}};
     return r;
 }
 
-HttpsTestServer::Response HttpsTestServer::Response::json(int status, QByteArray body, QByteArray contentType)
-{
+HttpsTestServer::Response HttpsTestServer::Response::json(int status, QByteArray body,
+                                                          QByteArray contentType) {
     Response r;
     r.status = status;
     r.reason = status == 200 ? "OK" : "Status";
@@ -108,8 +103,8 @@ HttpsTestServer::Response HttpsTestServer::Response::json(int status, QByteArray
     return r;
 }
 
-HttpsTestServer::Response HttpsTestServer::Response::withStatus(int status, QByteArray reason, QByteArray body)
-{
+HttpsTestServer::Response HttpsTestServer::Response::withStatus(int status, QByteArray reason,
+                                                                QByteArray body) {
     Response r;
     r.status = status;
     r.reason = std::move(reason);
@@ -117,8 +112,7 @@ HttpsTestServer::Response HttpsTestServer::Response::withStatus(int status, QByt
     return r;
 }
 
-HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &location, int status)
-{
+HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &location, int status) {
     Response r;
     r.status = status;
     r.reason = "Found";
@@ -126,8 +120,9 @@ HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &
     return r;
 }
 
-HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent) : QObject(parent), m_transport(transport)
-{
+HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport) {
     if (transport == Transport::Tls) {
         auto server = std::make_unique<QSslServer>();
         if (const TestCertificates *certs = TestCertificates::get()) {
@@ -150,46 +145,40 @@ HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent) : QObject
 
 HttpsTestServer::~HttpsTestServer() = default;
 
-bool HttpsTestServer::listen()
-{
+bool HttpsTestServer::listen() {
     if (m_transport == Transport::Tls && !TestCertificates::get())
         return false;
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
-quint16 HttpsTestServer::port() const
-{
+quint16 HttpsTestServer::port() const {
     return m_server->serverPort();
 }
 
-QString HttpsTestServer::hostAndPort() const
-{
+QString HttpsTestServer::hostAndPort() const {
     return QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
-QUrl HttpsTestServer::url(const QString &path) const
-{
+QUrl HttpsTestServer::url(const QString &path) const {
     const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
-    return QUrl(scheme + QStringLiteral("://") + hostAndPort() + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
+    return QUrl(scheme + QStringLiteral("://") + hostAndPort() +
+                (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
 }
 
-void HttpsTestServer::setRoutes(const QMap<QByteArray, Response> &routes)
-{
+void HttpsTestServer::setRoutes(const QMap<QByteArray, Response> &routes) {
     m_handler = [routes](const Request &request) {
         return routes.value(request.path, Response::withStatus(404, "Not Found"));
     };
 }
 
-QList<QByteArray> HttpsTestServer::requestedPaths() const
-{
+QList<QByteArray> HttpsTestServer::requestedPaths() const {
     QList<QByteArray> paths;
     for (const Request &r : m_requests)
         paths.append(r.path);
     return paths;
 }
 
-void HttpsTestServer::accept(QTcpSocket *socket)
-{
+void HttpsTestServer::accept(QTcpSocket *socket) {
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -200,8 +189,7 @@ void HttpsTestServer::accept(QTcpSocket *socket)
         readFrom(socket);
 }
 
-void HttpsTestServer::readFrom(QTcpSocket *socket)
-{
+void HttpsTestServer::readFrom(QTcpSocket *socket) {
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -235,8 +223,7 @@ void HttpsTestServer::readFrom(QTcpSocket *socket)
     answer(socket, request);
 }
 
-void HttpsTestServer::answer(QTcpSocket *socket, const Request &request)
-{
+void HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
     const Response response = m_handler(request);
     if (response.hang)
         return;

@@ -40,8 +40,8 @@ class HttpsTestServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path; ///< Path and query as sent.
-        QMap<QByteArray, QByteArray> headers; ///< Keys in lower case.
+        QByteArray path;                                 ///< Path and query as sent.
+        QMap<QByteArray, QByteArray> headers;            ///< Keys in lower case.
         QList<QPair<QByteArray, QByteArray>> rawHeaders; ///< As sent, in order.
         QByteArray body;
     };

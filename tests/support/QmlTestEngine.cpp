@@ -6,8 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-void prepareQmlTestEngine(QQmlEngine *engine, Store *store)
-{
+void prepareQmlTestEngine(QQmlEngine *engine, Store *store) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
     engine->addImportPath(QStringLiteral("qrc:/"));

@@ -1,7 +1,6 @@
 #include "TestStore.h"
 
-TestStore::TestStore(const std::function<void(Services &)> &customize)
-{
+TestStore::TestStore(const std::function<void(Services &)> &customize) {
     m_output.open(QIODevice::ReadWrite);
     m_services.standardOutput = &m_output;
     if (customize)
@@ -9,8 +8,7 @@ TestStore::TestStore(const std::function<void(Services &)> &customize)
     m_store = std::make_unique<Store>(m_services);
 }
 
-QStringList TestStore::printedLines() const
-{
+QStringList TestStore::printedLines() const {
     QString text = QString::fromLocal8Bit(m_output.data());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

@@ -12,14 +12,12 @@ class TestHttpsTestServer : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY2(TestCertificates::get(), "could not make test certificates with openssl");
         TestCertificates::trustInThisProcess();
     }
 
-    void answersWithDefaultCertificateChecks()
-    {
+    void answersWithDefaultCertificateChecks() {
         HttpsTestServer server;
         QVERIFY(server.listen());
         server.setRoutes({{"/hello", HttpsTestServer::Response::ok("hi", "text/plain")}});
@@ -38,8 +36,7 @@ private slots:
         QCOMPARE(server.requests().first().body, QByteArray("body"));
     }
 
-    void cutsTheBodyShort()
-    {
+    void cutsTheBodyShort() {
         HttpsTestServer server;
         QVERIFY(server.listen());
         HttpsTestServer::Response cut = HttpsTestServer::Response::ok(QByteArray(4096, 'x'));
@@ -47,7 +44,8 @@ private slots:
         server.setRoutes({{"/cut", cut}});
 
         QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(server.url(QStringLiteral("/cut")))));
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(server.url(QStringLiteral("/cut")))));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
         QVERIFY(reply->error() != QNetworkReply::NoError);
