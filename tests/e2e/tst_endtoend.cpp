@@ -2,6 +2,7 @@
 // the real core, a real HTTPS firmware server on loopback and a real child process
 // playing the flashing tool. Only the serial port source is a stand-in (no board here).
 // The test clicks and types; it reads what the window shows and what lands on disk.
+#include "ExpectedToolArguments.h"
 #include "StandInWorld.h"
 #include "app/ProgramStart.h"
 #include "state/Store.h"
@@ -314,21 +315,9 @@ private slots:
             QCOMPARE(readBytes(s.supportFile(path.section('/', -1))), s.world().servedBytes(path));
         QCOMPARE(readBytes(s.world().toolPath()), s.world().servedBytes(s.world().toolServerPath()));
 
-        QCOMPARE(readLines(recorded), (QStringList{
-                                          "--chip",       "esp32",
-                                          "--port",       StandInWorld::portName(),
-                                          "--baud",       "2000000",
-                                          "--before",     "default_reset",
-                                          "--after",      "hard_reset",
-                                          "write_flash",  "-z",
-                                          "--flash_mode", "dio",
-                                          "--flash_freq", "40m",
-                                          "--flash_size", "detect",
-                                          "0x1000",       s.supportFile("bootloader_dio_40m.bin"),
-                                          "0x8000",       s.supportFile("partitions.bin"),
-                                          "0xe000",       s.supportFile("boot_app0.bin"),
-                                          "0x10000",      s.supportFile("firmware.bin"),
-                                      }));
+        QCOMPARE(readLines(recorded),
+                 expectedInstallArguments(StandInWorld::portName(),
+                                          [&](const QString &image) { return s.supportFile(image); }));
         // The tool was started only after the program let go of the port.
         QCOMPARE(s.world().ports().closedPorts(), QStringList{StandInWorld::portName()});
     }

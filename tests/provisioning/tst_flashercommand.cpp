@@ -1,3 +1,4 @@
+#include "ExpectedToolArguments.h"
 #include "provisioning/FlasherCommand.h"
 #include "provisioning/PlatformDescription.h"
 
@@ -84,21 +85,8 @@ private slots:
 
         const FlasherCommand install = FlasherCommand::install(platform, directory, port);
         QCOMPARE(install.program, tool);
-        const QStringList expected{
-            "--chip",       "esp32",
-            "--port",       port,
-            "--baud",       "2000000",
-            "--before",     "default_reset",
-            "--after",      "hard_reset",
-            "write_flash",  "-z",
-            "--flash_mode", "dio",
-            "--flash_freq", "40m",
-            "--flash_size", "detect",
-            "0x1000",       nativeDirectory + sep + "bootloader_dio_40m.bin",
-            "0x8000",       nativeDirectory + sep + "partitions.bin",
-            "0xe000",       nativeDirectory + sep + "boot_app0.bin",
-            "0x10000",      nativeDirectory + sep + "firmware.bin",
-        };
+        const QStringList expected = expectedInstallArguments(
+            port, [&](const QString &image) { return nativeDirectory + sep + image; });
         QCOMPARE(install.arguments, expected);
     }
 };

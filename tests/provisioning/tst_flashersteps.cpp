@@ -1,3 +1,4 @@
+#include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
 #include "StepRun.h"
 #include "TestStore.h"
@@ -209,21 +210,8 @@ private slots:
         const auto installed = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(installed && installed->succeeded());
         const QString d = h.directory();
-        QCOMPARE(h.recordedArguments(), (QStringList{
-                                            "--chip",       "esp32",
-                                            "--port",       port,
-                                            "--baud",       "2000000",
-                                            "--before",     "default_reset",
-                                            "--after",      "hard_reset",
-                                            "write_flash",  "-z",
-                                            "--flash_mode", "dio",
-                                            "--flash_freq", "40m",
-                                            "--flash_size", "detect",
-                                            "0x1000",       d + "/bootloader_dio_40m.bin",
-                                            "0x8000",       d + "/partitions.bin",
-                                            "0xe000",       d + "/boot_app0.bin",
-                                            "0x10000",      d + "/firmware.bin",
-                                        }));
+        QCOMPARE(h.recordedArguments(),
+                 expectedInstallArguments(port, [&](const QString &image) { return d + "/" + image; }));
     }
 
     // What stops a step before the tool starts: one error, which the runner shows as one line.
