@@ -111,14 +111,15 @@ Rectangle {
                             implicitWidth: 24
                             implicitHeight: 24
 
-                            Glow {
+                            // The glow of a plain disc: drawn by one shader, with no pass
+                            // over the disc's own pixels.
+                            RectangularGlow {
+                                objectName: "statusGlow"
                                 anchors.fill: disc
-                                source: disc
-                                radius: 10
-                                samples: 21
-                                spread: 0.15
+                                anchors.margins: -1.5
+                                glowRadius: 10
                                 color: parent.markColor
-                                transparentBorder: true
+                                cornerRadius: width / 2 + glowRadius
                             }
                             Rectangle {
                                 id: disc
