@@ -39,9 +39,11 @@ public:
     Launch(const QString &program, const QString &frameFile, const QStringList &arguments = {})
         : m_frameFile(frameFile) {
         QFile::remove(frameFile);
+        QFile::remove(swapCountFile());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSARO_BENCH_PROBE));
         environment.insert(QStringLiteral("TESSARO_BENCH_FIRST_FRAME_FILE"), frameFile);
+        environment.insert(QStringLiteral("TESSARO_BENCH_SWAP_COUNT_FILE"), swapCountFile());
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
@@ -75,6 +77,12 @@ public:
         return std::nullopt;
     }
 
+    /// Buffer swaps so far, as the probe last wrote them (at most 100 ms old).
+    long swaps() const {
+        QFile file(swapCountFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLong() : 0;
+    }
+
     /// User plus system CPU time the process has used so far, in seconds.
     double cpuSeconds() const {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
@@ -88,6 +96,8 @@ public:
     }
 
 private:
+    QString swapCountFile() const { return m_frameFile + QStringLiteral(".swaps"); }
+
     QProcess m_process;
     QString m_frameFile;
     qint64 m_startedNs = 0;
@@ -106,14 +116,20 @@ struct Samples {
     std::vector<double> residentMiB;
 };
 
-double idleCpu(const QString &program, const QString &frameFile, const QStringList &arguments = {}) {
+struct IdleCost {
+    double cpuSeconds = -1;
+    double framesPerSecond = 0;
+};
+
+IdleCost idleCost(const QString &program, const QString &frameFile, const QStringList &arguments = {}) {
     Launch launch(program, frameFile, arguments);
     if (!launch.waitForFirstFrame())
-        return -1;
+        return {};
     QThread::msleep(settleMilliseconds);
     const double before = launch.cpuSeconds();
+    const long swapsBefore = launch.swaps();
     QThread::sleep(idleSeconds);
-    return launch.cpuSeconds() - before;
+    return {launch.cpuSeconds() - before, double(launch.swaps() - swapsBefore) / idleSeconds};
 }
 
 } // namespace
@@ -176,8 +192,8 @@ int main(int argc, char *argv[]) {
     reportFigure(QStringLiteral("resident memory, program / minimal"), residentRatio, QStringLiteral("x"),
                  QStringLiteral("<= 1.5"), residentRatio <= 1.5);
 
-    const double programIdle = idleCpu(program, frameFile);
-    const double minimalIdle = idleCpu(minimal, frameFile);
+    const double programIdle = idleCost(program, frameFile).cpuSeconds;
+    const double minimalIdle = idleCost(minimal, frameFile).cpuSeconds;
     reportFigure(QStringLiteral("CPU over %1 s idle on the Flash page, program").arg(idleSeconds),
                  programIdle, QStringLiteral("s"), QStringLiteral("< 0.1"),
                  programIdle >= 0 && programIdle < 0.1);
@@ -185,9 +201,12 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("s"), QStringLiteral("-"), true);
     // What drawing one running busy indicator costs on this machine's renderer: the
     // floor under the figure of a run that waits (bench_run_cpu).
-    const double minimalBusy = idleCpu(minimal, frameFile, {QStringLiteral("--busy")});
+    // Qt's own choice of render loop, unthrottled where swaps do not wait for the display.
+    const IdleCost minimalBusy = idleCost(minimal, frameFile, {QStringLiteral("--busy")});
     reportFigure(
         QStringLiteral("CPU over %1 s, minimal window with a running busy indicator").arg(idleSeconds),
-        minimalBusy, QStringLiteral("s"), QStringLiteral("-"), true);
+        minimalBusy.cpuSeconds, QStringLiteral("s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("frames drawn per second, minimal window with a running busy indicator"),
+                 minimalBusy.framesPerSecond, QStringLiteral("frames/s"), QStringLiteral("-"), true);
     return 0;
 }
