@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // Runs a page's steps and shows the run: the progress list and the start button on
@@ -113,7 +112,7 @@ Rectangle {
 
                             // The glow of a plain disc: drawn by one shader, with no pass
                             // over the disc's own pixels.
-                            RectangularGlow {
+                            RoundedGlow {
                                 objectName: "statusGlow"
                                 anchors.fill: disc
                                 anchors.margins: -1.5

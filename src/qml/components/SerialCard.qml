@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // The serial card: offers the adapter's ports, records the chosen one and shows
@@ -54,7 +53,7 @@ Rectangle {
             Accessible.role: Accessible.Graphic
             Accessible.name: serial.heading
 
-            RectangularGlow {
+            RoundedGlow {
                 objectName: "statusGlow"
                 visible: serial.connected
                 anchors.fill: disc

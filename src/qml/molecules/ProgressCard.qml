@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // One row of the action card's progress list: a step, or the status row below them.
@@ -24,15 +23,16 @@ Item {
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
 
-    DropShadow {
+    // The shadow of the raised row's shape, drawn once and kept: the busy indicator
+    // turning inside the row never redraws it. It fades with the row's colour.
+    RoundedShadow {
         objectName: "shadow"
         anchors.fill: box
-        source: box
         visible: row.raised
-        radius: 10
-        samples: 21
+        opacity: box.color.a
+        radius: box.radius
+        deviation: 3.3
         color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
-        transparentBorder: true
     }
 
     Rectangle {
