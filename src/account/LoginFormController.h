@@ -14,11 +14,11 @@ class LoginFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// Where the form signs in and prints; the program's `Store`.
-    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged FINAL)
     /// An attempt is running: the button shows its busy look and nothing new starts.
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     /// An attempt has failed; stays set while the form lives.
-    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged FINAL)
 
 public:
     enum class Path { Button, Enter };

@@ -15,7 +15,7 @@ class SystemColorScheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged FINAL)
 
 public:
     /// Reads the current setting (waiting briefly for the answer, so that the first

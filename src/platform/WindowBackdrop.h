@@ -12,7 +12,7 @@ class WindowBackdrop : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     /// Whether the material exists here; the window is then drawn transparent.
-    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(bool available READ available CONSTANT FINAL)
 
 public:
     using QObject::QObject;

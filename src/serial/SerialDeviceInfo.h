@@ -12,13 +12,13 @@
 class SerialDeviceInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged FINAL)
     /// Decimal USB vendor id; "None" without a selection, "null" when it cannot be read.
-    Q_PROPERTY(QString vendorIdText READ vendorIdText NOTIFY textsChanged)
+    Q_PROPERTY(QString vendorIdText READ vendorIdText NOTIFY textsChanged FINAL)
     /// The selected port's name, or "None".
-    Q_PROPERTY(QString portNameText READ portNameText NOTIFY textsChanged)
+    Q_PROPERTY(QString portNameText READ portNameText NOTIFY textsChanged FINAL)
     /// The library error of the last read, "" when it had none.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged FINAL)
 
 public:
     using QObject::QObject;

@@ -16,16 +16,16 @@ class SerialSelect : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged FINAL)
     /// The page's title, shown as "Ready to <title>" while connected.
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT)
-    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged)
-    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
-    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged)
-    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
+    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT FINAL)
+    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged FINAL)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged FINAL)
     /// The last enumeration's first library error, "" when it had none.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
 
 public:
     /// USB vendor id of the board's serial adapter; no other port is offered.

@@ -16,24 +16,24 @@
 class MenuWrapperController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(Store *store READ store WRITE setStore NOTIFY storeChanged FINAL)
 
-    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged)
-    Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged)
+    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged FINAL)
+    Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged FINAL)
     /// The menu's entries in order, each {name, icon}.
-    Q_PROPERTY(QVariantList pageIcons READ pageIcons CONSTANT)
+    Q_PROPERTY(QVariantList pageIcons READ pageIcons CONSTANT FINAL)
     /// False while a run is in progress: the menu then offers no selection.
-    Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged)
+    Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged FINAL)
 
     /// What kind of page the selected one is.
-    Q_PROPERTY(PageKind pageKind READ pageKind NOTIFY pageChanged)
+    Q_PROPERTY(PageKind pageKind READ pageKind NOTIFY pageChanged FINAL)
     // The operation page (Flash or Reset) selected last. The one operation page
     // follows it in place; while another kind of page fades in, the outgoing
     // operation page keeps showing what it showed.
-    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged)
-    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged)
-    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged)
-    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged)
+    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged FINAL)
 
 public:
     enum class PageKind {

@@ -26,10 +26,10 @@ class ActionItem : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Steps are built by the step lists")
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QString icon READ icon CONSTANT)
-    Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged)
-    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(QString name READ name CONSTANT FINAL)
+    Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
+    Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged FINAL)
 
 public:
     using Completion = std::function<void(StepOutcome)>;

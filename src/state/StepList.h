@@ -12,8 +12,8 @@ class StepList : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Step lists are built in C++")
-    Q_PROPERTY(QQmlListProperty<ActionItem> items READ itemsProperty CONSTANT)
-    Q_PROPERTY(int count READ count CONSTANT)
+    Q_PROPERTY(QQmlListProperty<ActionItem> items READ itemsProperty CONSTANT FINAL)
+    Q_PROPERTY(int count READ count CONSTANT FINAL)
 
 public:
     explicit StepList(QObject *parent = nullptr)
