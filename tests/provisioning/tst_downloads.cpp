@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -532,6 +533,45 @@ private slots:
         for (const QString &name : leftOver)
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
     }
+
+#ifdef Q_OS_WIN
+    // A virus scanner holds a new file for a moment, and an old one cannot be replaced
+    // while it does; the save waits about a second for it before the step fails.
+    void heldImageIsReplacedOnceReleased_data() {
+        QTest::addColumn<int>("releaseAfterMs"); // negative: held throughout
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("released after 300 ms") << 300 << true;
+        QTest::newRow("held throughout") << -1 << false;
+    }
+
+    void heldImageIsReplacedOnceReleased() {
+        QFETCH(int, releaseAfterMs);
+        QFETCH(bool, replaced);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes;
+        for (int i = 0; i < 4; ++i)
+            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+        for (const QString &name : imageFiles)
+            writeFile(h.filePath(name), "old");
+
+        // Qt opens files without sharing their deletion, as a scanner does.
+        QFile holder(h.filePath(QStringLiteral("firmware.bin")));
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        if (releaseAfterMs >= 0)
+            QTimer::singleShot(releaseAfterMs, &holder, [&holder] { holder.close(); });
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        holder.close();
+
+        QVERIFY(outcome);
+        QCOMPARE(outcome->succeeded(), replaced);
+        QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
+                 replaced ? newBody(0) : QByteArray("old"));
+        QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
+    }
+#endif
 
     void aSecondRunDownloadsEverythingAgain() {
         Harness h;
