@@ -81,7 +81,7 @@ if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControl
   done
   # What the build generates or takes from elsewhere: moc output (not needed for a
   # syntax check, so empty), and the libserialport header (plain C with Windows branches).
-  stubs="$out/stubs"
+  stubs="$out/extra-includes"
   mkdir -p "$stubs"
   serialport_header=$(pkg-config --variable=includedir libserialport 2>/dev/null)/libserialport.h
   [ -f "$serialport_header" ] && cp "$serialport_header" "$stubs/"
@@ -91,12 +91,34 @@ if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControl
   syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}"
     -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'
     -DTESSARO_DEFAULT_ACCOUNT_HOST='""' -DTESSARO_DEFAULT_FLASHER_SHA256='""')
-  while read -r source; do
+  mapfile -t sources < <(grep -rlE --include='*.cpp' --include='*.h' '\b(Q_OS_WIN|_WIN32)\b' "$root/src" "$root/tests" |
+    sed -E 's/\.h$/.cpp/' | grep -v '_win\.cpp$' | sort -u)
+  # Side by side, one per core: each file parses Qt's headers on its own (no
+  # precompiled header, which would hide an include missing from a Windows branch).
+  for i in "${!sources[@]}"; do
+    source=${sources[$i]}
+    [ -f "$source" ] || continue
     sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+\.moc)".*/\1/p' "$source" |
       while read -r moc; do : >"$stubs/$moc"; done
-    check "syntax (Qt $qt_version headers) ${source#"$root/"}" "$cxx" "${syntax_flags[@]}" "$source"
-  done < <(grep -rlE --include='*.cpp' --include='*.h' '\b(Q_OS_WIN|_WIN32)\b' "$root/src" "$root/tests" |
-    sed -E 's/\.h$/.cpp/' | grep -v '_win\.cpp$' | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+    (
+      status=0
+      "$cxx" "${syntax_flags[@]}" "$source" >"$out/syntax-$i.log" 2>&1 || status=$?
+      echo "$status" >"$out/syntax-$i.status"
+    ) &
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  done
+  wait
+  for i in "${!sources[@]}"; do
+    [ -f "$out/syntax-$i.status" ] || continue
+    label="syntax (Qt $qt_version headers) ${sources[$i]#"$root/"}"
+    if [ "$(cat "$out/syntax-$i.status")" = 0 ]; then
+      echo "ok: $label"
+    else
+      cat "$out/syntax-$i.log"
+      echo "FAILED: $label"
+      failed=1
+    fi
+  done
 else
   echo "FAILED: Qt's pkg-config files not found (scripts/install-deps.sh installs them)"
   failed=1

@@ -1,5 +1,6 @@
 #include "provisioning/DownloadJob.h"
 
+#include "provisioning/WholeFileWrite.h"
 #include "state/CommandLog.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,6 @@
 
 #include "provisioning/PlatformDescription.h"
 #include "provisioning/SupportDirectory.h"
-#include "provisioning/WholeFileWrite.h"
 #include "state/ActionItem.h"
 
 #include <QByteArray>
