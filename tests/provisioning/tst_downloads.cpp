@@ -41,6 +41,14 @@ QByteArray newBody(int index) {
     return QByteArray("new image ") + QByteArray::number(index) + QByteArray(2000, char('a' + index));
 }
 
+/// The firmware server's routes for the four images, each with its newBody().
+QMap<QByteArray, Response> newImageRoutes() {
+    QMap<QByteArray, Response> routes;
+    for (int i = 0; i < 4; ++i)
+        routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+    return routes;
+}
+
 /// A firmware server on loopback, a support directory whose path has spaces, and a
 /// store whose services point at both.
 class Harness {
@@ -69,6 +77,12 @@ public:
     CommandLog &log() { return *m_store->store().commandFlashProvider(); }
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return QDir(m_directory).filePath(name); }
+    /// The support directory with an "old" copy of each image in it.
+    void putOldImages() {
+        QVERIFY(QDir().mkpath(m_directory));
+        for (const QString &name : imageFiles)
+            writeFile(filePath(name), "old");
+    }
     void useSupportDirectory(const QString &path) {
         m_support = std::make_unique<SupportDirectory>(path);
         configure(m_settings->firmwareHost(), m_settings->flasherSha256());
@@ -134,13 +148,8 @@ private slots:
     void downloadFilesFetchesAndReplacesAllFourImages() {
         Harness h;
         QVERIFY(h.listening());
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
-        h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
         h.log().publish(QStringLiteral("earlier line"));
         QSignalSpy notified(&h.log(), &CommandLog::changed);
 
@@ -488,9 +497,7 @@ private slots:
         Harness h;
         QVERIFY(h.listening());
         ClearTextServer clearText;
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        QMap<QByteArray, Response> routes = newImageRoutes();
         if (fault.startsWith("cut")) {
             const int index = fault.mid(3).toInt();
             Response cut = Response::ok(newBody(index));
@@ -498,9 +505,7 @@ private slots:
             routes.insert(imagePaths.at(index).toUtf8(), cut);
         }
         h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.putOldImages();
         if (fault == "down") {
             h.configure(closedHost());
         } else if (fault == "plain") {
@@ -549,13 +554,8 @@ private slots:
         QFETCH(bool, replaced);
         Harness h;
         QVERIFY(h.listening());
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
-        h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
 
         // Qt opens files without sharing their deletion, as a scanner does.
         QFile holder(h.filePath(QStringLiteral("firmware.bin")));
