@@ -17,6 +17,7 @@ packages=(
   fonts-roboto fonts-material-design-icons-iconfont
   openssl python3 ccache dbus-daemon librsvg2-bin desktop-file-utils
   xvfb xauth libgl1-mesa-dri x11-apps curl
+  at-spi2-core python3-pyatspi
 )
 
 missing=()
