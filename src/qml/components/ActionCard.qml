@@ -46,7 +46,9 @@ Rectangle {
                 clip: true
                 contentHeight: progressColumn.implicitHeight + 40
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: "Progress"
+                }
 
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
@@ -64,6 +66,8 @@ Rectangle {
                     x: 20
                     y: 20
                     width: progressList.width - 40
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Progress"
 
                     Text {
                         text: "Progress"
@@ -87,6 +91,7 @@ Rectangle {
                             width: progressColumn.width
                             title: modelData.name
                             state: modelData.stateName
+                            spokenName: modelData.spokenName
                             isStep: true
                             onStateChanged: if (state === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
@@ -106,6 +111,9 @@ Rectangle {
                         title: controller.statusText
                         state: controller.statusRaised ? "inProgress" : "pending"
                         isStep: false
+                        // Before a run ends the row shows the flat "Complete" of no outcome
+                        // yet; a screen reader hears the row only once it tells an outcome.
+                        Accessible.ignored: !controller.statusRaised
                         leading: Item {
                             readonly property color markColor: controller.statusFailed ? Theme.errorColor : Theme.green
                             implicitWidth: 24

@@ -93,6 +93,8 @@ Rectangle {
                 font.pixelSize: 35
                 font.weight: 700
                 elide: Text.ElideRight
+                // Qt marks every text focusable for screen readers; Tab never stops here.
+                Accessible.focusable: false
             }
 
             RowLayout {
@@ -129,6 +131,9 @@ Rectangle {
                 color: Theme.errorColor
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                Accessible.focusable: false
             }
         }
 
@@ -167,6 +172,7 @@ Rectangle {
             objectName: "noDevices"
             text: "No Devices Detected"
             font.pixelSize: 20
+            Accessible.focusable: false
         }
     }
 
@@ -177,6 +183,7 @@ Rectangle {
             text: serial.readyText
             font.pixelSize: 22
             font.weight: 600
+            Accessible.focusable: false
         }
     }
 }

@@ -22,6 +22,8 @@ ColumnLayout {
         spacing: 8
         Accessible.role: Accessible.StaticText
         Accessible.name: label + ": " + value
+        // Qt marks every text focusable for screen readers; Tab never stops here.
+        Accessible.focusable: false
 
         Text {
             text: line.glyph
@@ -32,6 +34,8 @@ ColumnLayout {
         Label {
             text: line.value
             font.pixelSize: 18
+            // The line's own name already says it.
+            Accessible.ignored: true
         }
     }
 
@@ -55,5 +59,8 @@ ColumnLayout {
         color: Theme.errorColor
         font.pixelSize: 12
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+        Accessible.focusable: false
     }
 }

@@ -45,17 +45,21 @@ Item {
         objectName: "lines"
         anchors.fill: parent
         anchors.margins: 20
-        visible: !console.empty
+        // Stays in place while empty (it draws nothing then), so a screen reader still
+        // finds the console and hears that it is empty.
         clip: true
         model: console.commandProvider
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        activeFocusOnTab: true
+        activeFocusOnTab: !console.empty
         keyNavigationEnabled: true
         Accessible.name: "Console"
         Accessible.role: Accessible.List
+        Accessible.description: console.empty ? emptyText.text : ""
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Console"
+        }
 
         NumberAnimation {
             id: follow
@@ -85,7 +89,7 @@ Item {
             selectionColor: Theme.primary
             font.family: Theme.monoFamily
             font.pixelSize: 14
-            Accessible.role: Accessible.StaticText
+            Accessible.role: Accessible.ListItem
             Accessible.name: line
 
             ListView.onPooled: deselect()
@@ -138,6 +142,7 @@ Item {
             color: "grey"
         }
         Text {
+            id: emptyText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             // Wide default faces (the dark theme's) would otherwise run past the console.

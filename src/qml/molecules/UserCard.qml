@@ -100,6 +100,10 @@ Item {
                     font.pixelSize: 20
                     font.weight: Font.Medium
                     color: Theme.bodyTextColor
+                    // Signed out, the card's button already says "Login".
+                    Accessible.ignored: !card.signedIn
+                    // Qt marks every text focusable for screen readers; Tab never stops here.
+                    Accessible.focusable: false
                 }
                 Label {
                     id: nameLabel
@@ -113,6 +117,8 @@ Item {
                     font.family: Theme.textFamily
                     font.weight: 700
                     color: Theme.primary
+                    Accessible.name: card.accountName
+                    Accessible.focusable: false
 
                     HoverHandler {
                         id: nameHover

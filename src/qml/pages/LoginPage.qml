@@ -103,6 +103,8 @@ Item {
                 color: Theme.bodyTextColor
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+                // Qt marks every text focusable for screen readers; Tab never stops here.
+                Accessible.focusable: false
             }
 
             TextInput {
@@ -143,6 +145,7 @@ Item {
                 color: Qt.rgba(Theme.errorColor.r, Theme.errorColor.g, Theme.errorColor.b, 0.2)
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: errorText.text
+                Accessible.focusable: false
 
                 RowLayout {
                     id: errorRow
@@ -166,6 +169,8 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.textFamily
                         color: Theme.bodyTextColor
+                        // The error line's own name already says it.
+                        Accessible.ignored: true
                     }
                 }
             }
@@ -189,6 +194,8 @@ Item {
                     Label {
                         text: submitButton.text
                         color: "white"
+                        // The button's own name already says it.
+                        Accessible.ignored: true
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
