@@ -257,7 +257,7 @@ class Reader:
             time.sleep(0.1)
 
 
-KEY_SPACE, KEY_DOWN, KEY_RETURN = 0x20, 0xFF54, 0xFF0D
+KEY_SPACE, KEY_DOWN, KEY_RETURN, KEY_BACKSPACE = 0x20, 0xFF54, 0xFF0D, 0xFF08
 
 
 class Checks:
@@ -383,6 +383,41 @@ class Checks:
         self.press("push button", "Clear")
         self.expect_console_empty()
 
+    def type_into(self, role, name, text, erase=0):
+        field = self.reader.find(role, name)
+        if field is None:
+            raise Failure("no %s %r; the tree reads:\n%s" % (role, name, self.reader.dump()))
+        field.queryAction().doAction(0)
+        self.expect("%r to take the focus" % name, lambda: field.getState().contains(self.pyatspi.STATE_FOCUSED))
+        for _ in range(erase):
+            self.key(KEY_BACKSPACE)
+        for character in text:
+            self.key(ord(character))
+
+    def sign_in(self):
+        """The login dialog and the user card in both looks."""
+        # The menu starts collapsed: the user card is its avatar.
+        self.press("push button", "Login")
+        self.expect("the login form", lambda: self.reader.find("push button", "Continue") is not None)
+        self.type_into("text", "Username", "demo")
+        self.type_into("password text", "Password", "wrong")
+        self.press("push button", "Continue")
+        self.expect("the error line",
+                    lambda: self.reader.find("alert", "There was an error logging in. Please try again.") is not None)
+        self.no_label_claims_focus()
+        self.type_into("password text", "Password", "demo", erase=len("wrong"))
+        self.press("push button", "Continue")
+        self.expect("the signed-in avatar named after the user",
+                    lambda: self.reader.find(None, "Demo Technician") is not None
+                    and self.reader.find("push button", "Continue") is None)
+        self.no_label_claims_focus()
+        self.press("push button", "Expand Menu")
+        self.expect("the expanded card greeting the user",
+                    lambda: self.reader.find("label", "Welcome!") is not None
+                    and self.reader.find("label", "Demo Technician") is not None
+                    and self.reader.find("push button", "Log Out") is not None)
+        self.no_label_claims_focus()
+
 
 def main():
     if len(sys.argv) != 2:
@@ -402,7 +437,9 @@ def main():
         if not reader.find_app(60):
             raise Failure("the program never appeared on the accessibility bus")
         print("The window as first read:\n" + reader.dump())
-        Checks(world, reader).run()
+        checks = Checks(world, reader)
+        checks.run()
+        checks.sign_in()
         print("The window as last read:\n" + reader.dump())
         return 0
     except Failure as failure:
