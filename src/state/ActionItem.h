@@ -49,7 +49,9 @@ public:
     /// The state as shown: none counts as pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
     QString stateName() const { return ProgressCardState::name(displayState()); }
-    QString spokenName() const { return m_name + QStringLiteral(", ") + ProgressCardState::spokenName(displayState()); }
+    QString spokenName() const {
+        return m_name + QStringLiteral(", ") + ProgressCardState::spokenName(displayState());
+    }
 
     void run(const StepContext &context, Completion done) const;
 

@@ -56,8 +56,10 @@ private slots:
                                  << "Download Files, pending";
         QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress"
                                     << "Download Files, in progress";
-        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done" << "Download Files, done";
-        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail" << "Download Files, failed";
+        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done"
+                              << "Download Files, done";
+        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail"
+                              << "Download Files, failed";
     }
 
     // The text form is what the program prints; the spoken form is what a screen
