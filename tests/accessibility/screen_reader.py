@@ -290,7 +290,8 @@ class Checks:
 
     def console_lines(self):
         console = self.console()
-        return [console.getChildAtIndex(i).name for i in range(console.childCount)]
+        children = [console.getChildAtIndex(i) for i in range(console.childCount)]
+        return [child.name for child in children if child.getRoleName() == "list item"]
 
     def expect_rows(self, rows):
         self.expect("the progress list to read %r" % rows, lambda: self.rows() == rows)
@@ -301,7 +302,7 @@ class Checks:
     def expect_console_empty(self):
         def empty():
             console = self.console()
-            return (console is not None and console.childCount == 0 and console.description == EMPTY_CONSOLE
+            return (console is not None and self.console_lines() == [] and console.description == EMPTY_CONSOLE
                     and self.reader.find("push button", "Clear") is None)
         self.expect("an empty console that says so, without Clear", empty)
 
@@ -309,7 +310,7 @@ class Checks:
         """Tab stops only on controls; a text that claims the focus misleads a reader."""
         claims = [name for node, _ in self.reader.nodes()
                   for name in [node.name]
-                  if node.getRoleName() in ("label", "static", "heading", "alert", "image")
+                  if node.getRoleName() in ("label", "static", "heading", "paragraph", "alert", "image")
                   and node.getState().contains(self.pyatspi.STATE_FOCUSABLE)]
         if claims:
             raise Failure("texts that claim the focus: %r; the tree reads:\n%s" % (claims, self.reader.dump()))
@@ -331,7 +332,7 @@ class Checks:
         self.expect("the port list", lambda: self.reader.find("menu item", PORT_DESCRIPTION) is not None)
         self.key(KEY_DOWN)
         self.key(KEY_RETURN)
-        self.expect("the chosen port", lambda: self.reader.find("label", "Connected to Device") is not None)
+        self.expect("the chosen port", lambda: self.reader.find("heading", "Connected to Device") is not None)
 
     def press(self, role, name):
         node = None
@@ -413,8 +414,8 @@ class Checks:
         self.no_label_claims_focus()
         self.press("push button", "Expand Menu")
         self.expect("the expanded card greeting the user",
-                    lambda: self.reader.find("label", "Welcome!") is not None
-                    and self.reader.find("label", "Demo Technician") is not None
+                    lambda: self.reader.find("paragraph", "Welcome!") is not None
+                    and self.reader.find("paragraph", "Demo Technician") is not None
                     and self.reader.find("push button", "Log Out") is not None)
         self.no_label_claims_focus()
 

@@ -48,6 +48,8 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     Accessible.name: "Progress"
+                    // Tab never stops on it; the mouse and the list's own keys scroll.
+                    Accessible.focusable: false
                 }
 
                 // A short window shows only part of the list: keep the row that just

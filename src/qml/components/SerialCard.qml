@@ -51,8 +51,8 @@ Rectangle {
             Layout.preferredWidth: 80
             Layout.preferredHeight: 80
             Layout.alignment: Qt.AlignVCenter
-            Accessible.role: Accessible.Graphic
-            Accessible.name: serial.heading
+            // The heading beside it says the same.
+            Accessible.ignored: true
 
             RectangularGlow {
                 objectName: "statusGlow"
@@ -93,8 +93,11 @@ Rectangle {
                 font.pixelSize: 35
                 font.weight: 700
                 elide: Text.ElideRight
-                // Qt marks every text focusable for screen readers; Tab never stops here.
-                Accessible.focusable: false
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: serial.heading
+                }
             }
 
             RowLayout {
@@ -131,9 +134,11 @@ Rectangle {
                 color: Theme.errorColor
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-                Accessible.focusable: false
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.AlertMessage
+                    text: serial.errorText
+                }
             }
         }
 
@@ -172,7 +177,10 @@ Rectangle {
             objectName: "noDevices"
             text: "No Devices Detected"
             font.pixelSize: 20
-            Accessible.focusable: false
+            Accessible.ignored: true
+            SpokenText {
+                text: "No Devices Detected"
+            }
         }
     }
 
@@ -183,7 +191,10 @@ Rectangle {
             text: serial.readyText
             font.pixelSize: 22
             font.weight: 600
-            Accessible.focusable: false
+            Accessible.ignored: true
+            SpokenText {
+                text: serial.readyText
+            }
         }
     }
 }

@@ -20,10 +20,10 @@ ColumnLayout {
         required property string label
         required property string value
         spacing: 8
-        Accessible.role: Accessible.StaticText
+        // Not the static-text role: Qt 6.4 reports that as focusable, though Tab never
+        // stops here.
+        Accessible.role: Accessible.Paragraph
         Accessible.name: label + ": " + value
-        // Qt marks every text focusable for screen readers; Tab never stops here.
-        Accessible.focusable: false
 
         Text {
             text: line.glyph
@@ -59,8 +59,10 @@ ColumnLayout {
         color: Theme.errorColor
         font.pixelSize: 12
         wrapMode: Text.Wrap
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
-        Accessible.focusable: false
+        Accessible.ignored: true
+        SpokenText {
+            role: Accessible.AlertMessage
+            text: info.errorText
+        }
     }
 }

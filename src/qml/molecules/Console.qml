@@ -59,6 +59,8 @@ Item {
 
         ScrollBar.vertical: ScrollBar {
             Accessible.name: "Console"
+            // Tab never stops on it; the mouse and the list's own keys scroll.
+            Accessible.focusable: false
         }
 
         NumberAnimation {

@@ -100,10 +100,12 @@ Item {
                     font.pixelSize: 20
                     font.weight: Font.Medium
                     color: Theme.bodyTextColor
+                    Accessible.ignored: true
                     // Signed out, the card's button already says "Login".
-                    Accessible.ignored: !card.signedIn
-                    // Qt marks every text focusable for screen readers; Tab never stops here.
-                    Accessible.focusable: false
+                    SpokenText {
+                        visible: card.signedIn
+                        text: "Welcome!"
+                    }
                 }
                 Label {
                     id: nameLabel
@@ -117,8 +119,10 @@ Item {
                     font.family: Theme.textFamily
                     font.weight: 700
                     color: Theme.primary
-                    Accessible.name: card.accountName
-                    Accessible.focusable: false
+                    Accessible.ignored: true
+                    SpokenText {
+                        text: card.accountName
+                    }
 
                     HoverHandler {
                         id: nameHover

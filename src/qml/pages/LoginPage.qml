@@ -101,10 +101,11 @@ Item {
                 font.pixelSize: 35
                 font.weight: 700
                 color: Theme.bodyTextColor
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-                // Qt marks every text focusable for screen readers; Tab never stops here.
-                Accessible.focusable: false
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: "Login"
+                }
             }
 
             TextInput {
@@ -145,7 +146,6 @@ Item {
                 color: Qt.rgba(Theme.errorColor.r, Theme.errorColor.g, Theme.errorColor.b, 0.2)
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: errorText.text
-                Accessible.focusable: false
 
                 RowLayout {
                     id: errorRow
