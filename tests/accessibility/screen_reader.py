@@ -409,8 +409,10 @@ class Checks:
         self.type_into("password text", "Password", "demo", erase=len("wrong"))
         self.press("push button", "Continue")
         self.expect("the signed-in avatar named after the user",
-                    lambda: self.reader.find(None, "Demo Technician") is not None
+                    lambda: self.reader.find("image", "Demo Technician") is not None
                     and self.reader.find("push button", "Continue") is None)
+        if self.reader.find("push button", "Demo Technician") is not None:
+            raise Failure("the inert avatar is heard as a button; the tree reads:\n" + self.reader.dump())
         self.no_label_claims_focus()
         self.press("push button", "Expand Menu")
         self.expect("the expanded card greeting the user",

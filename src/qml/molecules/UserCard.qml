@@ -180,8 +180,10 @@ Item {
         height: 40
         hoverEnabled: true
         focusPolicy: card.signedIn ? Qt.NoFocus : Qt.StrongFocus
-        Accessible.role: card.signedIn ? Accessible.Graphic : Accessible.Button
-        Accessible.name: card.signedIn ? card.accountName : "Login"
+        Accessible.name: "Login"
+        // Signed in, it is no button: a control keeps the button role whatever it is
+        // given, so it hides itself and the avatar speaks as a picture of the user.
+        Accessible.ignored: card.signedIn
         ToolTip.visible: hovered || visualFocus
         ToolTip.text: card.signedIn ? card.accountName : "Login"
         onClicked: if (!card.signedIn) card.openLoginDialog()
@@ -190,6 +192,11 @@ Item {
 
         contentItem: Avatar {
             filled: card.signedIn
+        }
+        SpokenText {
+            visible: card.signedIn
+            role: Accessible.Graphic
+            text: card.accountName
         }
         background: Rectangle {
             radius: 20
