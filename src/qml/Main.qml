@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -17,7 +18,8 @@ ApplicationWindow {
 
     // Where the system offers a backdrop material the window itself stays clear.
     color: WindowBackdrop.available ? "transparent" : Theme.windowColor
-    locale: Qt.locale("en_US")
+    // Qt 6.4's qmllint knows no type for `locale` (QLocale); the assignment itself is sound.
+    locale: Qt.locale("en_US") // qmllint disable type
     font.family: Theme.textFamily
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary

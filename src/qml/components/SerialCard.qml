@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // The serial card: offers the adapter's ports, records the chosen one and shows
@@ -22,63 +22,22 @@ Rectangle {
         title: card.title
     }
 
-    // A glyph from the icon font as a flat button; Enter presses it like Space does.
-    component GlyphButton: ToolButton {
-        id: button
-        property string glyph
-        property color glyphColor: Theme.iconColor
-        focusPolicy: Qt.StrongFocus
-        contentItem: Text {
-            text: button.glyph
-            font.family: Theme.iconFamily
-            font.pixelSize: 28
-            color: button.glyphColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-    }
-
     RowLayout {
         id: content
         anchors.fill: parent
         anchors.margins: 20
         spacing: 20
 
-        Item {
+        StatusDisc {
             objectName: "statusDisc"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 80
             Layout.alignment: Qt.AlignVCenter
             Accessible.role: Accessible.Graphic
             Accessible.name: serial.heading
-
-            RectangularGlow {
-                objectName: "statusGlow"
-                visible: serial.connected
-                anchors.fill: disc
-                anchors.margins: -1.5
-                glowRadius: 10
-                color: Theme.green
-                cornerRadius: width / 2 + glowRadius
-            }
-            Rectangle {
-                id: disc
-                objectName: "statusFill"
-                anchors.fill: parent
-                radius: width / 2
-                color: serial.connected ? Theme.green : "transparent"
-            }
-            Text {
-                objectName: "statusGlyph"
-                anchors.centerIn: parent
-                font.family: Theme.iconFamily
-                font.pixelSize: 60
-                text: serial.connected ? "\ue5ca" : "\ue1e0"
-                color: serial.connected ? "white" : Theme.iconColor
-                opacity: serial.connected ? 1 : 0.5
-            }
+            lit: serial.connected
+            glyph: serial.connected ? Glyphs.success : Glyphs.port
+            glyphSize: 60
         }
 
         ColumnLayout {
@@ -103,7 +62,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "refreshButton"
                     visible: !serial.connected
-                    glyph: "\ue5d5"
+                    glyph: Glyphs.refresh
                     glyphColor: Theme.primary
                     Accessible.name: "Refresh ports"
                     onClicked: serial.initPorts()
@@ -111,8 +70,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "disconnectButton"
                     visible: serial.connected
-                    // The icon font has no USB-off glyph; the struck-out plug says the same.
-                    glyph: "\ue646"
+                    glyph: Glyphs.disconnect
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
                     ToolTip.visible: hovered || visualFocus
