@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -51,8 +50,10 @@ ApplicationWindow {
         LoginPage {
             objectName: "loginPage"
             // Signed in: back to where the user came from, or to the main frame.
+            // Components here reach the window's ids: qmllint asks for a bound file
+            // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
             onCloseRequested: {
-                if (!router.back())
+                if (!router.back()) // qmllint disable unqualified
                     router.go("/")
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -95,12 +94,14 @@ Rectangle {
         }
     }
 
+    // The components below reach the card's ids: qmllint asks for a bound file
+    // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
     Component {
         id: portCombo
         ComboBox {
             objectName: "portCombo"
             width: Math.max(220, implicitWidth)
-            model: serial.ports
+            model: serial.ports // qmllint disable unqualified
             textRole: "description"
             valueRole: "name"
             implicitContentWidthPolicy: ComboBox.WidestText
@@ -132,7 +133,7 @@ Rectangle {
         id: readyText
         Label {
             objectName: "readyText"
-            text: serial.readyText
+            text: serial.readyText // qmllint disable unqualified
             font.pixelSize: 22
             font.weight: 600
         }

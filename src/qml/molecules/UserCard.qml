@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -201,10 +200,12 @@ Item {
             readonly property LoginPage form: item as LoginPage
             anchors.fill: parent
             active: loginDialog.visible
+            // The form reaches the card's ids: qmllint asks for a bound file (pragma
+            // ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
             sourceComponent: LoginPage {
                 objectName: "dialogLoginPage"
-                backdrop: card.Window.contentItem
-                onCloseRequested: loginDialog.close()
+                backdrop: card.Window.contentItem // qmllint disable unqualified
+                onCloseRequested: loginDialog.close() // qmllint disable unqualified
             }
         }
     }
