@@ -32,7 +32,7 @@ Item {
         function rowStates(card) {
             const states = [];
             for (const title of ["Download Files", "Download Tools", "Install Firmware"])
-                states.push(findRow(card, title).state);
+                states.push(findRow(card, title).stepState);
             return states;
         }
 
@@ -63,7 +63,7 @@ Item {
             compare(start.Accessible.name, "Start Flashing");
             verify(!start.enabled);
             compare(status.title, "Complete");
-            compare(status.state, "pending");
+            compare(status.stepState, "pending");
             // No outcome yet: a screen reader does not hear the flat "Complete".
             verify(status.Accessible.ignored);
             compare(spokenRows(card), ["Download Files, pending", "Download Tools, pending", "Install Firmware, pending"]);
@@ -84,7 +84,7 @@ Item {
             helper.finish(1, false);
             compare(rowStates(card), ["done", "fail", "pending"]);
             compare(status.title, "Failed");
-            compare(status.state, "inProgress");
+            compare(status.stepState, "inProgress");
             compare(spokenRows(card), ["Download Files, done", "Download Tools, failed", "Install Firmware, pending"]);
             verify(!status.Accessible.ignored);
             compare(status.Accessible.name, "Failed");
@@ -125,7 +125,7 @@ Item {
 
             const card = createTemporaryObject(cardComponent, root);
             compare(rowStates(card), ["pending", "pending", "pending"]);
-            compare(findChild(card, "statusRow").state, "pending");
+            compare(findChild(card, "statusRow").stepState, "pending");
             compare(findChild(card, "statusRow").title, "Complete");
             compare(Store.commandFlashProvider.count, 4); // the log outlives the card
         }
