@@ -45,7 +45,11 @@ Rectangle {
                 clip: true
                 contentHeight: progressColumn.implicitHeight + 40
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: "Progress"
+                    // Tab never stops on it; the mouse and the list's own keys scroll.
+                    Accessible.focusable: false
+                }
 
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
@@ -63,6 +67,8 @@ Rectangle {
                     x: 20
                     y: 20
                     width: progressList.width - 40
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Progress"
 
                     Text {
                         text: "Progress"
@@ -85,9 +91,10 @@ Rectangle {
                             objectName: "stepRow"
                             width: progressColumn.width
                             title: modelData.name
-                            state: modelData.stateName
+                            stepState: modelData.stateName
+                            spokenName: modelData.spokenName
                             isStep: true
-                            onStateChanged: if (state === "inProgress") progressList.reveal(stepRow)
+                            onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
                                 text: stepRow.modelData.icon
                                 font.family: Theme.iconFamily
@@ -100,62 +107,36 @@ Rectangle {
                     ProgressCard {
                         id: statusRow
                         objectName: "statusRow"
-                        onStateChanged: if (state === "inProgress") progressList.reveal(statusRow)
+                        onStepStateChanged: if (stepState === "inProgress") progressList.reveal(statusRow)
                         width: progressColumn.width
                         title: controller.statusText
-                        state: controller.statusRaised ? "inProgress" : "pending"
+                        stepState: controller.statusRaised ? "inProgress" : "pending"
                         isStep: false
-                        leading: Item {
-                            readonly property color markColor: controller.statusFailed ? Theme.errorColor : Theme.green
-                            implicitWidth: 24
-                            implicitHeight: 24
-
-                            // The glow of a plain disc: drawn by one shader, with no pass
-                            // over the disc's own pixels.
-                            RoundedGlow {
-                                objectName: "statusGlow"
-                                anchors.fill: disc
-                                anchors.margins: -1.5
-                                glowRadius: 10
-                                color: parent.markColor
-                                cornerRadius: width / 2 + glowRadius
-                            }
-                            Rectangle {
-                                id: disc
-                                anchors.centerIn: parent
-                                width: 20
-                                height: 20
-                                radius: 10
-                                color: parent.markColor
-
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: controller.statusFailed ? Glyphs.failure : Glyphs.success
-                                    font.family: Theme.iconFamily
-                                    font.pixelSize: 15
-                                    color: "white"
-                                }
-                            }
+                        // Before a run ends the row shows the flat "Complete" of no outcome
+                        // yet; a screen reader hears the row only once it tells an outcome.
+                        Accessible.ignored: !controller.statusRaised
+                        leading: StatusDisc {
+                            color: controller.statusFailed ? Theme.errorColor : Theme.green
+                            glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success
                         }
                     }
                 }
             }
 
-            Button {
+            AppButton {
                 id: startButton
                 objectName: "startButton"
                 Layout.fillWidth: true
                 Layout.margins: 20
                 enabled: controller.startEnabled
-                focusPolicy: Qt.StrongFocus
+                topInset: 6
+                bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 20
                 bottomPadding: 20
                 Accessible.name: card.label
                 onClicked: controller.start()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 contentItem: RowLayout {
                     spacing: 8
@@ -165,13 +146,13 @@ Rectangle {
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: "white"
+                        color: Theme.onFillColor
                     }
                     Text {
                         text: Glyphs.start
                         font.family: Theme.iconFamily
                         font.pixelSize: 15
-                        color: "white"
+                        color: Theme.onFillColor
                     }
                     Item { Layout.fillWidth: true }
                 }

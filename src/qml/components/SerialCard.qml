@@ -21,63 +21,22 @@ Rectangle {
         title: card.title
     }
 
-    // A glyph from the icon font as a flat button; Enter presses it like Space does.
-    component GlyphButton: ToolButton {
-        id: button
-        property string glyph
-        property color glyphColor: Theme.iconColor
-        focusPolicy: Qt.StrongFocus
-        contentItem: Text {
-            text: button.glyph
-            font.family: Theme.iconFamily
-            font.pixelSize: 28
-            color: button.glyphColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-    }
-
     RowLayout {
         id: content
         anchors.fill: parent
         anchors.margins: 20
         spacing: 20
 
-        Item {
+        StatusDisc {
             objectName: "statusDisc"
             Layout.preferredWidth: 80
             Layout.preferredHeight: 80
             Layout.alignment: Qt.AlignVCenter
-            Accessible.role: Accessible.Graphic
-            Accessible.name: serial.heading
-
-            RoundedGlow {
-                objectName: "statusGlow"
-                visible: serial.connected
-                anchors.fill: disc
-                anchors.margins: -1.5
-                glowRadius: 10
-                color: Theme.green
-                cornerRadius: width / 2 + glowRadius
-            }
-            Rectangle {
-                id: disc
-                objectName: "statusFill"
-                anchors.fill: parent
-                radius: width / 2
-                color: serial.connected ? Theme.green : "transparent"
-            }
-            Text {
-                objectName: "statusGlyph"
-                anchors.centerIn: parent
-                font.family: Theme.iconFamily
-                font.pixelSize: 60
-                text: serial.connected ? "\ue5ca" : "\ue1e0"
-                color: serial.connected ? "white" : Theme.iconColor
-                opacity: serial.connected ? 1 : 0.5
-            }
+            // The heading beside it says the same.
+            Accessible.ignored: true
+            lit: serial.connected
+            glyph: serial.connected ? Glyphs.success : Glyphs.port
+            glyphSize: 60
         }
 
         ColumnLayout {
@@ -92,6 +51,11 @@ Rectangle {
                 font.pixelSize: 35
                 font.weight: 700
                 elide: Text.ElideRight
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: serial.heading
+                }
             }
 
             RowLayout {
@@ -102,7 +66,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "refreshButton"
                     visible: !serial.connected
-                    glyph: "\ue5d5"
+                    glyph: Glyphs.refresh
                     glyphColor: Theme.primary
                     Accessible.name: "Refresh ports"
                     onClicked: serial.initPorts()
@@ -110,8 +74,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "disconnectButton"
                     visible: serial.connected
-                    // The icon font has no USB-off glyph; the struck-out plug says the same.
-                    glyph: "\ue646"
+                    glyph: Glyphs.disconnect
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
                     ToolTip.visible: hovered || visualFocus
@@ -128,6 +91,11 @@ Rectangle {
                 color: Theme.errorColor
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.AlertMessage
+                    text: serial.errorText
+                }
             }
         }
 
@@ -136,12 +104,14 @@ Rectangle {
         }
     }
 
+    // The components below reach the card's ids: qmllint asks for a bound file
+    // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
     Component {
         id: portCombo
         ComboBox {
             objectName: "portCombo"
             width: Math.max(220, implicitWidth)
-            model: serial.ports
+            model: serial.ports // qmllint disable unqualified
             textRole: "description"
             valueRole: "name"
             implicitContentWidthPolicy: ComboBox.WidestText
@@ -166,6 +136,10 @@ Rectangle {
             objectName: "noDevices"
             text: "No Devices Detected"
             font.pixelSize: 20
+            Accessible.ignored: true
+            SpokenText {
+                text: "No Devices Detected"
+            }
         }
     }
 
@@ -173,9 +147,13 @@ Rectangle {
         id: readyText
         Label {
             objectName: "readyText"
-            text: serial.readyText
+            text: serial.readyText // qmllint disable unqualified
             font.pixelSize: 22
             font.weight: 600
+            Accessible.ignored: true
+            SpokenText {
+                text: serial.readyText // qmllint disable unqualified
+            }
         }
     }
 }

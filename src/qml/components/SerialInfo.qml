@@ -20,7 +20,9 @@ ColumnLayout {
         required property string label
         required property string value
         spacing: 8
-        Accessible.role: Accessible.StaticText
+        // Not the static-text role: Qt 6.4 reports that as focusable, though Tab never
+        // stops here.
+        Accessible.role: Accessible.Paragraph
         Accessible.name: label + ": " + value
 
         Text {
@@ -32,18 +34,20 @@ ColumnLayout {
         Label {
             text: line.value
             font.pixelSize: 18
+            // The line's own name already says it.
+            Accessible.ignored: true
         }
     }
 
     InfoLine {
         objectName: "vendorIdLine"
-        glyph: "\ue322"
+        glyph: Glyphs.vendorId
         label: "Vendor ID"
         value: info.vendorIdText
     }
     InfoLine {
         objectName: "portNameLine"
-        glyph: "\ue1e0"
+        glyph: Glyphs.port
         label: "Port"
         value: info.portNameText
     }
@@ -55,5 +59,10 @@ ColumnLayout {
         color: Theme.errorColor
         font.pixelSize: 12
         wrapMode: Text.Wrap
+        Accessible.ignored: true
+        SpokenText {
+            role: Accessible.AlertMessage
+            text: info.errorText
+        }
     }
 }

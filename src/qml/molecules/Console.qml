@@ -31,13 +31,14 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: -console.cornerRadius
         radius: console.cornerRadius
-        color: Qt.rgba(0, 0, 0, 0.87)
+        color: Theme.consoleColor
     }
 
     Connections {
         target: console.commandProvider
-        function onRowsInserted() { Qt.callLater(console.followEnd); }
-        function onModelReset() { Qt.callLater(console.followEnd); }
+        // Qt 6.4's qmllint takes Qt.callLater for a plain property.
+        function onRowsInserted() { Qt.callLater(console.followEnd); } // qmllint disable type
+        function onModelReset() { Qt.callLater(console.followEnd); } // qmllint disable type
     }
 
     ListView {
@@ -45,17 +46,23 @@ Item {
         objectName: "lines"
         anchors.fill: parent
         anchors.margins: 20
-        visible: !console.empty
+        // Stays in place while empty (it draws nothing then), so a screen reader still
+        // finds the console and hears that it is empty.
         clip: true
         model: console.commandProvider
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        activeFocusOnTab: true
+        activeFocusOnTab: !console.empty
         keyNavigationEnabled: true
         Accessible.name: "Console"
         Accessible.role: Accessible.List
+        Accessible.description: console.empty ? emptyText.text : ""
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Console"
+            // Tab never stops on it; the mouse and the list's own keys scroll.
+            Accessible.focusable: false
+        }
 
         NumberAnimation {
             id: follow
@@ -81,11 +88,11 @@ Item {
             wrapMode: TextEdit.WrapAnywhere
             topPadding: 5
             bottomPadding: 5
-            color: "white"
+            color: Theme.consoleTextColor
             selectionColor: Theme.primary
             font.family: Theme.monoFamily
             font.pixelSize: 14
-            Accessible.role: Accessible.StaticText
+            Accessible.role: Accessible.ListItem
             Accessible.name: line
 
             ListView.onPooled: deselect()
@@ -145,9 +152,10 @@ Item {
             text: Glyphs.console
             font.family: Theme.iconFamily
             font.pixelSize: 100
-            color: "grey"
+            color: Theme.consolePlaceholderColor
         }
         Text {
+            id: emptyText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             // Wide default faces (the dark theme's) would otherwise run past the console.
@@ -155,11 +163,11 @@ Item {
             text: "Nothing to see here ..."
             font.family: Theme.textFamily
             font.pixelSize: 34
-            color: "grey"
+            color: Theme.consolePlaceholderColor
         }
     }
 
-    Button {
+    GlyphButton {
         id: clearButton
         objectName: "clearButton"
         anchors.right: parent.right
@@ -169,28 +177,22 @@ Item {
         width: 40
         height: 40
         padding: 0
+        topInset: 6
+        bottomInset: 6
         visible: !console.empty
-        focusPolicy: Qt.StrongFocus
+        glyph: Glyphs.erase
+        glyphSize: 24
+        glyphColor: Theme.onFillColor
         Accessible.name: "Clear"
         ToolTip.text: "Clear"
         ToolTip.visible: hovered || visualFocus
         onClicked: console.commandProvider.clear()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
-        contentItem: Text {
-            text: Glyphs.erase
-            font.family: Theme.iconFamily
-            font.pixelSize: 24
-            color: "white"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
         background: Rectangle {
             radius: 20
             color: Theme.primary
             border.width: clearButton.visualFocus ? 2 : 0
-            border.color: "white"
+            border.color: Theme.consoleTextColor
         }
     }
 }

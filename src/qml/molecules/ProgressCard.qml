@@ -14,14 +14,18 @@ Item {
     // leading box.
     property Item leading
     // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
-    property string state: "pending"
+    property string stepState: "pending"
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
+    // What a screen reader says of the row; a step row adds its state in words.
+    property string spokenName: title
 
-    readonly property bool raised: state === "inProgress"
+    readonly property bool raised: stepState === "inProgress"
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
+    Accessible.role: Accessible.ListItem
+    Accessible.name: spokenName
 
     // The shadow of the raised row's shape, drawn once and kept: the busy indicator
     // turning inside the row never redraws it. It fades with the row's colour.
@@ -84,7 +88,7 @@ Item {
                     anchors.rightMargin: -4
                     anchors.bottomMargin: -4
                     active: row.isStep
-                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.state] ?? null
+                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
                 }
             }
 
@@ -134,6 +138,8 @@ Item {
         BadgeDisc {
             objectName: "busyBadge"
             BusyIndicator {
+                // The row's name already says "in progress".
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 width: 15
                 height: 15

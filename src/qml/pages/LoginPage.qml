@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -79,11 +80,14 @@ Item {
                 font.pixelSize: 35
                 font.weight: 700
                 color: Theme.bodyTextColor
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: "Login"
+                }
             }
 
-            TextInput {
+            LabeledTextField {
                 id: usernameInput
                 objectName: "usernameInput"
                 Layout.fillWidth: true
@@ -93,7 +97,7 @@ Item {
                 onSubmitted: passwordInput.forceActiveFocus(Qt.TabFocusReason)
             }
 
-            TextInput {
+            LabeledTextField {
                 id: passwordInput
                 objectName: "passwordInput"
                 Layout.fillWidth: true
@@ -144,21 +148,24 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.textFamily
                         color: Theme.bodyTextColor
+                        // The error line's own name already says it.
+                        Accessible.ignored: true
                     }
                 }
             }
 
-            Button {
+            AppButton {
                 id: submitButton
                 objectName: "submitButton"
                 Layout.topMargin: 15
                 Layout.alignment: Qt.AlignLeft
+                topInset: 6
+                bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 18
                 bottomPadding: 18
                 enabled: !form.isLoading
-                focusPolicy: Qt.StrongFocus
                 text: form.isLoading ? "Loading" : "Continue"
                 Accessible.name: text
 
@@ -166,7 +173,9 @@ Item {
                     spacing: 10
                     Label {
                         text: submitButton.text
-                        color: "white"
+                        color: Theme.onFillColor
+                        // The button's own name already says it.
+                        Accessible.ignored: true
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
@@ -176,7 +185,7 @@ Item {
                         text: Glyphs.forward
                         font.family: Theme.iconFamily
                         font.pixelSize: 20
-                        color: "white"
+                        color: Theme.onFillColor
                         Accessible.ignored: true
                     }
                     BusyIndicator {
@@ -186,7 +195,7 @@ Item {
                         implicitWidth: 25
                         implicitHeight: 25
                         padding: 0
-                        Material.accent: "white"
+                        Material.accent: Theme.onFillColor
                     }
                 }
                 // The primary colour in every state, also while disabled; a pill with a shadow.
@@ -196,7 +205,7 @@ Item {
                         radius: height / 2
                         deviation: 2.1
                         verticalOffset: 2
-                        color: "#40000000"
+                        color: Theme.buttonShadowColor
                     }
                     Rectangle {
                         anchors.fill: parent
@@ -208,8 +217,6 @@ Item {
                 }
 
                 onClicked: page.submit(LoginFormController.Button)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }

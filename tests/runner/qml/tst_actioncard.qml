@@ -32,8 +32,16 @@ Item {
         function rowStates(card) {
             const states = [];
             for (const title of ["Download Files", "Download Tools", "Install Firmware"])
-                states.push(findRow(card, title).state);
+                states.push(findRow(card, title).stepState);
             return states;
+        }
+
+        // What a screen reader hears of each step row.
+        function spokenRows(card) {
+            const names = [];
+            for (const title of ["Download Files", "Download Tools", "Install Firmware"])
+                names.push(findRow(card, title).Accessible.name);
+            return names;
         }
 
         function findRow(item, title) {
@@ -55,7 +63,10 @@ Item {
             compare(start.Accessible.name, "Start Flashing");
             verify(!start.enabled);
             compare(status.title, "Complete");
-            compare(status.state, "pending");
+            compare(status.stepState, "pending");
+            // No outcome yet: a screen reader does not hear the flat "Complete".
+            verify(status.Accessible.ignored);
+            compare(spokenRows(card), ["Download Files, pending", "Download Tools, pending", "Install Firmware, pending"]);
 
             Store.serialProvider = "COM3";
             verify(start.enabled);
@@ -64,6 +75,8 @@ Item {
             verify(!start.enabled);
             verify(Store.inProgProvider);
             compare(rowStates(card), ["inProgress", "pending", "pending"]);
+            compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
+            verify(status.Accessible.ignored);
             compare(Store.commandFlashProvider.count, 1);
 
             helper.finish(0, true);
@@ -71,7 +84,10 @@ Item {
             helper.finish(1, false);
             compare(rowStates(card), ["done", "fail", "pending"]);
             compare(status.title, "Failed");
-            compare(status.state, "inProgress");
+            compare(status.stepState, "inProgress");
+            compare(spokenRows(card), ["Download Files, done", "Download Tools, failed", "Install Firmware, pending"]);
+            verify(!status.Accessible.ignored);
+            compare(status.Accessible.name, "Failed");
             verify(start.enabled);
             verify(!Store.inProgProvider);
             compare(helper.runs() - runsBefore, 2);
@@ -109,7 +125,7 @@ Item {
 
             const card = createTemporaryObject(cardComponent, root);
             compare(rowStates(card), ["pending", "pending", "pending"]);
-            compare(findChild(card, "statusRow").state, "pending");
+            compare(findChild(card, "statusRow").stepState, "pending");
             compare(findChild(card, "statusRow").title, "Complete");
             compare(Store.commandFlashProvider.count, 4); // the log outlives the card
         }
