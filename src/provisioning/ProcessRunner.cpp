@@ -38,8 +38,16 @@ void ProcessRunner::run(const QString &program, const QStringList &arguments) {
 }
 
 void ProcessRunner::kill() {
-    if (m_process.state() != QProcess::NotRunning)
-        m_process.kill();
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+#ifdef Q_OS_WIN
+    // terminate() only posts a close request to the child's windows, which a console
+    // tool does not have; ending the process is the one signal Windows gives it.
+    m_process.kill();
+#else
+    // A terminate signal lets the tool release the serial port and tidy up.
+    m_process.terminate();
+#endif
 }
 
 void ProcessRunner::forwardOutput() {

@@ -34,7 +34,8 @@ public:
     /// Starts the child in this program's working directory with its environment.
     /// finished() follows exactly once, after all of its standard output has reached the sink.
     void run(const QString &program, const QStringList &arguments);
-    /// Ends the child if it still runs; with no child running it touches no process.
+    /// Sends the child a terminate signal if it still runs (on Windows, where console
+    /// programs get none, ends it); with no child running it touches no process.
     void kill();
     /// The system's id of the running child; 0 when none runs.
     qint64 processId() const { return m_process.processId(); }

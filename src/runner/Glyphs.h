@@ -31,6 +31,7 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString downloadFiles READ downloadFiles CONSTANT)
     Q_PROPERTY(QString downloadTool READ downloadTool CONSTANT)
     Q_PROPERTY(QString install READ install CONSTANT)
+    Q_PROPERTY(QString usbOff READ usbOff CONSTANT)
 
 public:
     using QObject::QObject;
@@ -83,4 +84,6 @@ public:
     static QString downloadTool() { return QStringLiteral("\ue8d7"); }
     /// install_desktop: the "Install Firmware" step.
     static QString install() { return QStringLiteral("\ueb71"); }
+    /// usb_off: the serial card's Disconnect.
+    static QString usbOff() { return QStringLiteral("\ue4fa"); }
 };

@@ -72,6 +72,7 @@ private slots:
             {"file_download", Glyphs::downloadFiles()},
             {"system_update_alt", Glyphs::downloadTool()},
             {"install_desktop", Glyphs::install()},
+            {"usb_off", Glyphs::usbOff()},
         };
         for (const auto &[name, glyph] : named)
             QTest::newRow(name) << QString::fromLatin1(name) << glyph;

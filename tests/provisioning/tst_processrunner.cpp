@@ -69,7 +69,7 @@ private slots:
     }
 
     void killEndsARunningChild() {
-        ScriptedTool script({"out started", "sleep 600000", "out never"});
+        ScriptedTool script({"onterm asked to terminate", "out started", "sleep 600000", "out never"});
         QByteArray received;
         ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
         QSignalSpy finished(&runner, &ProcessRunner::finished);
@@ -79,6 +79,10 @@ private slots:
         QVERIFY(finished.wait(60000));
         const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
         QCOMPARE(result.kind, ProcessRunner::Result::Kind::Crashed);
+#ifdef Q_OS_UNIX
+        // A terminate signal, which the tool can catch, not an outright kill.
+        QVERIFY(received.contains("asked to terminate"));
+#endif
         QVERIFY(!received.contains("never"));
         runner.kill(); // no child any more: nothing happens
         QTest::qWait(0);
