@@ -48,6 +48,23 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
+                // The list keeps its place under the card's label: a card built again
+                // for the same page opens where the last one was left.
+                readonly property string storageKey: card.label + "listView"
+                property bool restored: false
+                // Restored once laid out, saved from then on.
+                function restore() {
+                    if (restored || height <= 0 || progressColumn.height <= 0)
+                        return
+                    const saved = PageStorage.offsets[storageKey]
+                    if (saved !== undefined)
+                        contentY = Math.max(0, Math.min(saved, contentHeight - height))
+                    restored = true
+                }
+                onHeightChanged: restore()
+                onContentHeightChanged: restore()
+                onContentYChanged: if (restored) PageStorage.offsets[storageKey] = contentY
+
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
                 function reveal(item) {
@@ -153,6 +170,9 @@ Rectangle {
                 rightPadding: 50
                 topPadding: 20
                 bottomPadding: 20
+                // The style's insets would draw the button 12 lower than it stands.
+                topInset: 0
+                bottomInset: 0
                 Accessible.name: card.label
                 onClicked: controller.start()
                 Keys.onReturnPressed: clicked()

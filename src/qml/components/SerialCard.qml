@@ -21,6 +21,8 @@ Rectangle {
         store: Store
         title: card.title
     }
+    // A new page shows the panel anew: a port unplugged since the last read shows as such.
+    onTitleChanged: deviceInfo.read()
 
     // A glyph from the icon font as a flat button; Enter presses it like Space does.
     component GlyphButton: ToolButton {
@@ -111,8 +113,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "disconnectButton"
                     visible: serial.connected
-                    // The icon font has no USB-off glyph; the struck-out plug says the same.
-                    glyph: "\ue646"
+                    glyph: Glyphs.usbOff
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
                     ToolTip.visible: hovered || visualFocus
@@ -133,6 +134,7 @@ Rectangle {
         }
 
         SerialInfo {
+            id: deviceInfo
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         }
     }
@@ -148,7 +150,7 @@ Rectangle {
             implicitContentWidthPolicy: ComboBox.WidestText
             // Nothing is shown as chosen: a choice leaves this look at once.
             currentIndex: -1
-            displayText: "Select a port"
+            displayText: ""
             Accessible.name: "Serial port"
             onActivated: index => serial.select(valueAt(index))
             // Enter opens the list as Space does; once open, the list takes Enter itself.

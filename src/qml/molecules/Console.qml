@@ -26,6 +26,8 @@ Item {
     }
 
     clip: cornerRadius > 0
+    // A console built over an existing log opens at its newest line.
+    Component.onCompleted: Qt.callLater(console.followEnd)
 
     Rectangle {
         anchors.fill: parent
@@ -176,6 +178,11 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
+        // The style's insets would draw a pill inside the 40 x 40 box.
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
         background: Rectangle {
             radius: 20
             color: Theme.primary

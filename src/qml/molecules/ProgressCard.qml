@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Tessaro
@@ -28,7 +29,15 @@ Item {
         objectName: "shadow"
         anchors.fill: box
         source: box
-        visible: row.raised
+        // Comes and goes with the background, over the same 200 ms.
+        opacity: row.raised ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.Linear
+            }
+        }
         radius: 10
         samples: 21
         color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
@@ -81,8 +90,6 @@ Item {
                     objectName: "badge"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.rightMargin: -4
-                    anchors.bottomMargin: -4
                     active: row.isStep
                     sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.state] ?? null
                 }
@@ -101,10 +108,10 @@ Item {
     }
 
     component BadgeDisc: Rectangle {
-        width: 19
-        height: 19
+        width: 15
+        height: 15
         radius: width / 2
-        color: Theme.opaqueCardColor
+        color: Theme.cardColor
     }
 
     component BadgeMark: BadgeDisc {
@@ -133,12 +140,18 @@ Item {
         id: busyBadge
         BadgeDisc {
             objectName: "busyBadge"
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 15
-                height: 15
-                padding: 0
-                running: true
+            BusyRing {
+                id: ring
+                objectName: "busyRing"
+                anchors.fill: parent
+                lineWidth: 3
+                color: Material.accentColor
+                NumberAnimation on elapsed {
+                    from: 0
+                    to: ring.cycle
+                    duration: ring.cycle
+                    loops: Animation.Infinite
+                }
             }
         }
     }

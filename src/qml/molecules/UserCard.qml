@@ -134,13 +134,16 @@ Item {
                 Accessible.ignored: true
             }
 
-            ToolButton {
+            // The icon and its margin of 8, nothing more: the style's tool button is
+            // drawn wider and would cut "Welcome!" short.
+            AbstractButton {
                 id: logoutButton
                 objectName: "logoutButton"
                 visible: card.signedIn
-                Layout.leftMargin: 10
                 padding: 8
+                hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
                 Accessible.name: "Log Out"
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "Log Out"
@@ -151,6 +154,14 @@ Item {
                     color: Theme.iconColor
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    objectName: "logoutFeedback"
+                    radius: 20
+                    color: Qt.rgba(Theme.iconColor.r, Theme.iconColor.g, Theme.iconColor.b,
+                                   logoutButton.pressed ? 0.2 : logoutButton.hovered ? 0.08 : 0)
+                    border.width: logoutButton.visualFocus ? 2 : 0
+                    border.color: Theme.primary
                 }
                 onClicked: Store.accountProvider.logout()
                 Keys.onReturnPressed: clicked()
