@@ -54,16 +54,16 @@ Rectangle {
                 property bool restored: false
                 // Restored once laid out, saved from then on.
                 function restore() {
-                    if (restored || height <= 0 || progressColumn.height <= 0)
+                    if (restored || height <= 0 || progressColumn.implicitHeight <= 0)
                         return
-                    const saved = PageStorage.offsets[storageKey]
+                    const saved = PageStorage.offset(storageKey)
                     if (saved !== undefined)
                         contentY = Math.max(0, Math.min(saved, contentHeight - height))
                     restored = true
                 }
                 onHeightChanged: restore()
                 onContentHeightChanged: restore()
-                onContentYChanged: if (restored) PageStorage.offsets[storageKey] = contentY
+                onContentYChanged: if (restored) PageStorage.setOffset(storageKey, contentY)
 
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.

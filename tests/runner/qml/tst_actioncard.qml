@@ -38,8 +38,7 @@ Item {
         function init() {
             Store.serialProvider = "";
             Store.commandFlashProvider.clear();
-            for (const key in PageStorage.offsets)
-                delete PageStorage.offsets[key];
+            PageStorage.clear();
         }
 
         function rowStates(card) {
