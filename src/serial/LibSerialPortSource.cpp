@@ -4,6 +4,14 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include "serial/CodePageText.h"
+
+namespace {
+constexpr unsigned systemAnsiCodePage = 0; // CP_ACP
+}
+#endif
+
 LibSerialPortSource::LibSerialPortSource(SerialLibrary library)
     : m_library(std::move(library)) {}
 
@@ -90,6 +98,17 @@ SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName)
     });
 }
 
+#ifdef Q_OS_WIN
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes) {
+    return decodeDescription(bytes, systemAnsiCodePage);
+}
+
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes, unsigned codePage) {
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromStdWString(wideFromCodePage(bytes, codePage));
+}
+#else
 std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes) {
     if (!bytes)
         return std::nullopt;
@@ -101,3 +120,4 @@ std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes)
         return text;
     return QString::fromLatin1(view);
 }
+#endif

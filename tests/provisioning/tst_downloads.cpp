@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -38,6 +39,14 @@ void writeFile(const QString &path, const QByteArray &contents) {
 
 QByteArray newBody(int index) {
     return QByteArray("new image ") + QByteArray::number(index) + QByteArray(2000, char('a' + index));
+}
+
+/// The firmware server's routes for the four images, each with its newBody().
+QMap<QByteArray, Response> newImageRoutes() {
+    QMap<QByteArray, Response> routes;
+    for (int i = 0; i < 4; ++i)
+        routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+    return routes;
 }
 
 /// A firmware server on loopback, a support directory whose path has spaces, and a
@@ -68,6 +77,12 @@ public:
     CommandLog &log() { return *m_store->store().commandFlashProvider(); }
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return QDir(m_directory).filePath(name); }
+    /// The support directory with an "old" copy of each image in it.
+    void putOldImages() {
+        QVERIFY(QDir().mkpath(m_directory));
+        for (const QString &name : imageFiles)
+            writeFile(filePath(name), "old");
+    }
     void useSupportDirectory(const QString &path) {
         m_support = std::make_unique<SupportDirectory>(path);
         configure(m_settings->firmwareHost(), m_settings->flasherSha256());
@@ -133,13 +148,8 @@ private slots:
     void downloadFilesFetchesAndReplacesAllFourImages() {
         Harness h;
         QVERIFY(h.listening());
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
-        h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
         h.log().publish(QStringLiteral("earlier line"));
         QSignalSpy notified(&h.log(), &CommandLog::changed);
 
@@ -487,9 +497,7 @@ private slots:
         Harness h;
         QVERIFY(h.listening());
         ClearTextServer clearText;
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        QMap<QByteArray, Response> routes = newImageRoutes();
         if (fault.startsWith("cut")) {
             const int index = fault.mid(3).toInt();
             Response cut = Response::ok(newBody(index));
@@ -497,9 +505,7 @@ private slots:
             routes.insert(imagePaths.at(index).toUtf8(), cut);
         }
         h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.putOldImages();
         if (fault == "down") {
             h.configure(closedHost());
         } else if (fault == "plain") {
@@ -532,6 +538,40 @@ private slots:
         for (const QString &name : leftOver)
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
     }
+
+#ifdef Q_OS_WIN
+    // A virus scanner holds a new file for a moment, and an old one cannot be replaced
+    // while it does; the save waits about a second for it before the step fails.
+    void heldImageIsReplacedOnceReleased_data() {
+        QTest::addColumn<int>("releaseAfterMs"); // negative: held throughout
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("released after 300 ms") << 300 << true;
+        QTest::newRow("held throughout") << -1 << false;
+    }
+
+    void heldImageIsReplacedOnceReleased() {
+        QFETCH(int, releaseAfterMs);
+        QFETCH(bool, replaced);
+        Harness h;
+        QVERIFY(h.listening());
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
+
+        // Qt opens files without sharing their deletion, as a scanner does.
+        QFile holder(h.filePath(QStringLiteral("firmware.bin")));
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        if (releaseAfterMs >= 0)
+            QTimer::singleShot(releaseAfterMs, &holder, [&holder] { holder.close(); });
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        holder.close();
+
+        QVERIFY(outcome);
+        QCOMPARE(outcome->succeeded(), replaced);
+        QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
+                 replaced ? newBody(0) : QByteArray("old"));
+        QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
+    }
+#endif
 
     void aSecondRunDownloadsEverythingAgain() {
         Harness h;
