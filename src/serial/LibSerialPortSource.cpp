@@ -92,7 +92,9 @@ SerialResult<std::optional<QString>> LibSerialPortSource::description(const QStr
 
 SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName) {
     return withPort<bool>(portName, false, [this](sp_port *port) {
-        // A handle that was never opened answers with an error; there is nothing to undo.
+        // Only a request: this handle was just looked up, never opened, so the library
+        // answers with an error and releases nothing. The program opens no port, so no
+        // handle of its own is left holding one.
         m_library.closePort(port);
         return SerialResult<bool>(true);
     });

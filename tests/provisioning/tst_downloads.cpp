@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -287,14 +288,19 @@ private slots:
         QTest::addColumn<bool>("windows");
         QTest::addColumn<QByteArray>("requestPath");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("linux") << false << QByteArray("/utils/linux/flasher") << "flasher";
-        QTest::newRow("windows") << true << QByteArray("/utils/windows/flasher.exe") << "flasher.exe";
+        // <temp> stands for the temporary folder that holds "support dir", in the row's form.
+        QTest::addColumn<QString>("savedLine");
+        QTest::newRow("linux") << false << QByteArray("/utils/linux/flasher") << "flasher"
+                               << "Saved in <temp>/support dir/flasher";
+        QTest::newRow("windows") << true << QByteArray("/utils/windows/flasher.exe") << "flasher.exe"
+                                 << "Saved in <temp>\\support dir\\flasher.exe";
     }
 
     void downloadToolsPerPlatform() {
         QFETCH(bool, windows);
         QFETCH(QByteArray, requestPath);
         QFETCH(QString, fileName);
+        QFETCH(QString, savedLine);
         const PlatformDescription platform =
             windows ? PlatformDescription::forWindows() : PlatformDescription::forLinux();
         Harness h(platform);
@@ -314,9 +320,11 @@ private slots:
         QCOMPARE(readFile(h.filePath(fileName)), QByteArray("tool bytes"));
         QCOMPARE(QFile::permissions(h.filePath(fileName)) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString shownPath = platform.nativePath(h.directory()) + (windows ? "\\" : "/") + fileName;
-        QCOMPARE(h.log().lines(),
-                 (QStringList{"Starting download...", "Saving file...", "Saved in " + shownPath}));
+        QString temp = QFileInfo(h.directory()).path();
+        if (windows)
+            temp.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        savedLine.replace(QStringLiteral("<temp>"), temp);
+        QCOMPARE(h.log().lines(), (QStringList{"Starting download...", "Saving file...", savedLine}));
     }
 
     void flasherDigest_data() {
@@ -399,44 +407,57 @@ private slots:
     }
 
     void redirects_data() {
-        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("hops");      // for each file the step fetches
         QTest::addColumn<bool>("relative"); // Location given as a path on the same server
         QTest::addColumn<bool>("followed");
-        QTest::newRow("one") << 1 << false << true;
-        QTest::newRow("one, relative") << 1 << true << true;
-        QTest::newRow("five") << 5 << false << true;
-        QTest::newRow("six") << 6 << false << false;
+        QTest::addColumn<int>("requests");
+        // The sixth hop is never asked for.
+        QTest::newRow("one") << "Download Tools" << 1 << false << true << 2;
+        QTest::newRow("one, relative") << "Download Tools" << 1 << true << true << 2;
+        QTest::newRow("five") << "Download Tools" << 5 << false << true << 6;
+        QTest::newRow("six") << "Download Tools" << 6 << false << false << 6;
+        // The cap counts the hops of one file, not of the whole step.
+        QTest::newRow("files, two for each image") << "Download Files" << 2 << false << true << 12;
     }
 
     void redirects() {
+        QFETCH(QString, step);
         QFETCH(int, hops);
         QFETCH(bool, relative);
         QFETCH(bool, followed);
+        QFETCH(int, requests);
         Harness h;
         QVERIFY(h.listening());
+        const bool tools = step == "Download Tools";
+        const QStringList startPaths = tools ? QStringList{"/utils/linux/flasher"} : imagePaths;
+        const QStringList files = tools ? QStringList{"flasher"} : imageFiles;
         QMap<QByteArray, Response> routes;
-        QByteArray from = "/utils/linux/flasher";
-        for (int hop = 1; hop <= hops; ++hop) {
-            const QByteArray to = "/hop" + QByteArray::number(hop);
-            routes.insert(from, Response::redirect(
-                                    relative ? to : h.server().url(QString::fromLatin1(to)).toEncoded()));
-            from = to;
+        for (int file = 0; file < startPaths.size(); ++file) {
+            QByteArray from = startPaths.at(file).toUtf8();
+            for (int hop = 1; hop <= hops; ++hop) {
+                const QByteArray to = "/hop" + QByteArray::number(file) + "-" + QByteArray::number(hop);
+                routes.insert(from, Response::redirect(
+                                        relative ? to : h.server().url(QString::fromLatin1(to)).toEncoded()));
+                from = to;
+            }
+            routes.insert(from, Response::ok(newBody(file)));
         }
-        routes.insert(from, Response::ok("tool after redirects"));
         h.server().setRoutes(routes);
         QVERIFY(QDir().mkpath(h.directory()));
-        writeFile(h.filePath("flasher"), "old tool");
+        for (const QString &name : files)
+            writeFile(h.filePath(name), "old");
 
-        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QCOMPARE(outcome->succeeded(), followed);
-        // The sixth hop is never asked for.
-        QCOMPARE(h.server().requests().size(), qMin(hops, 5) + 1);
+        QVERIFY2(outcome->succeeded() == followed, qPrintable(outcome->message));
+        QCOMPARE(h.server().requests().size(), requests);
         if (followed) {
-            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("tool after redirects"));
+            for (int file = 0; file < files.size(); ++file)
+                QCOMPARE(readFile(h.filePath(files.at(file))), newBody(file));
         } else {
             QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
-            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
+            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old"));
             QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
         }
     }
