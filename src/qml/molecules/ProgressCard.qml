@@ -16,11 +16,11 @@ Item {
     // leading box.
     property Item leading
     // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
-    property string state: "pending"
+    property string stepState: "pending"
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
 
-    readonly property bool raised: state === "inProgress"
+    readonly property bool raised: stepState === "inProgress"
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
@@ -91,7 +91,7 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     active: row.isStep
-                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.state] ?? null
+                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
                 }
             }
 

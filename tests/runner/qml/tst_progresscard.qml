@@ -48,7 +48,7 @@ Item {
         }
 
         function test_stepBadge(data) {
-            const row = makeRow({ state: data.state, isStep: true });
+            const row = makeRow({ stepState: data.state, isStep: true });
             const badge = findChild(row, "badge");
             verify(badge.item);
             compare(badge.item.objectName, data.badge);
@@ -63,7 +63,7 @@ Item {
         }
 
         function test_busyBadgeDrawsAThickerStroke() {
-            const row = makeRow({ state: "inProgress", isStep: true });
+            const row = makeRow({ stepState: "inProgress", isStep: true });
             const ring = findChild(row, "busyRing");
             compare(ring.lineWidth, 3);
             compare([ring.width, ring.height], [15, 15]);
@@ -77,7 +77,7 @@ Item {
         }
 
         function test_statusRowHasNoBadge(data) {
-            const row = makeRow({ title: "Complete", state: data.state, isStep: false });
+            const row = makeRow({ title: "Complete", stepState: data.state, isStep: false });
             compare(findChild(row, "badge").item, null);
         }
 
@@ -93,7 +93,7 @@ Item {
         }
 
         function test_look(data) {
-            const row = makeRow({ state: data.state, isStep: data.isStep });
+            const row = makeRow({ stepState: data.state, isStep: data.isStep });
             const box = findChild(row, "box");
             compare(row.raised, data.raised);
             compare(findChild(row, "shadow").visible, data.raised);
@@ -103,17 +103,17 @@ Item {
         }
 
         function test_raisingIsAnimated() {
-            const row = makeRow({ state: "pending" });
+            const row = makeRow({ stepState: "pending" });
             const box = findChild(row, "box");
             const shadow = findChild(row, "shadow");
             compare(shadow.opacity, 0);
-            row.state = "inProgress";
+            row.stepState = "inProgress";
             // The shadow rises with the background, not at once.
             verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
             verify(shadow.opacity < 1);
             tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
             tryCompare(shadow, "opacity", 1);
-            row.state = "done";
+            row.stepState = "done";
             verify(shadow.opacity > 0);
             verify(shadow.visible);
             tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
@@ -121,7 +121,7 @@ Item {
         }
 
         function test_themeColours() {
-            const row = makeRow({ state: "pending" });
+            const row = makeRow({ stepState: "pending" });
             const box = findChild(row, "box");
             const badge = findChild(row, "badge").item;
             verify(Qt.colorEqual(box.color, "#F0F0F0"));
@@ -132,7 +132,7 @@ Item {
         }
 
         function test_leadingSitsInItsBox() {
-            const row = makeRow({ state: "done" });
+            const row = makeRow({ stepState: "done" });
             const icon = findChild(row, "icon");
             verify(icon.parent !== row);
             compare(icon.parent.width, 35);
