@@ -27,7 +27,7 @@ Item {
 
     clip: cornerRadius > 0
     // A console built over an existing log opens at its newest line.
-    Component.onCompleted: Qt.callLater(console.followEnd)
+    Component.onCompleted: Qt.callLater(console.followEnd) // qmllint disable type
 
     Rectangle {
         anchors.fill: parent
