@@ -8,6 +8,20 @@ QString name(Value value) {
     return QString::fromLatin1(QMetaEnum::fromType<Value>().valueToKey(value));
 }
 
+QString spokenName(Value value) {
+    switch (value) {
+    case pending:
+        return QStringLiteral("pending");
+    case inProgress:
+        return QStringLiteral("in progress");
+    case done:
+        return QStringLiteral("done");
+    case fail:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
 QString toString(Value value) {
     return QStringLiteral("ProgressCardState.") + name(value);
 }

@@ -1,5 +1,6 @@
 #include "TestStore.h"
 #include "account/AccountProvider.h"
+#include "state/ActionItem.h"
 #include "state/ProgressCardState.h"
 
 #include <QSignalSpy>
@@ -58,16 +59,34 @@ private slots:
     void stateTextForm_data() {
         QTest::addColumn<ProgressCardState::Value>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending";
-        QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress";
-        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done";
-        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail";
+        QTest::addColumn<QString>("spokenStep");
+        QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending"
+                                 << "Download Files, pending";
+        QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress"
+                                    << "Download Files, in progress";
+        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done"
+                              << "Download Files, done";
+        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail"
+                              << "Download Files, failed";
     }
 
+    // The text form is what the program prints; the spoken form is what a screen
+    // reader says of a step row in that state.
     void stateTextForm() {
         QFETCH(ProgressCardState::Value, value);
         QFETCH(QString, text);
+        QFETCH(QString, spokenStep);
         QCOMPARE(ProgressCardState::toString(value), text);
+        ActionItem step(QStringLiteral("Download Files"), QString(), {});
+        QSignalSpy spy(&step, &ActionItem::stateChanged);
+        step.setState(value);
+        QCOMPARE(step.spokenName(), spokenStep);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void stepNeverRunIsSpokenPending() {
+        const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
+        QCOMPARE(step.spokenName(), QStringLiteral("Erase Chip, pending"));
     }
 };
 

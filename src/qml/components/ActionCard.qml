@@ -45,7 +45,11 @@ Rectangle {
                 clip: true
                 contentHeight: progressColumn.implicitHeight + 40
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: "Progress"
+                    // Tab never stops on it; the mouse and the list's own keys scroll.
+                    Accessible.focusable: false
+                }
 
                 // The list keeps its place under the card's label: a card built again
                 // for the same page opens where the last one was left.
@@ -80,6 +84,8 @@ Rectangle {
                     x: 20
                     y: 20
                     width: progressList.width - 40
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Progress"
 
                     Text {
                         text: "Progress"
@@ -103,6 +109,7 @@ Rectangle {
                             width: progressColumn.width
                             title: modelData.name
                             stepState: modelData.stateName
+                            spokenName: modelData.spokenName
                             isStep: true
                             onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
@@ -122,6 +129,9 @@ Rectangle {
                         title: controller.statusText
                         stepState: controller.statusRaised ? "inProgress" : "pending"
                         isStep: false
+                        // Before a run ends the row shows the flat "Complete" of no outcome
+                        // yet; a screen reader hears the row only once it tells an outcome.
+                        Accessible.ignored: !controller.statusRaised
                         leading: StatusDisc {
                             color: controller.statusFailed ? Theme.errorColor : Theme.green
                             glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success

@@ -18,11 +18,15 @@ Item {
     property string stepState: "pending"
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
+    // What a screen reader says of the row; a step row adds its state in words.
+    property string spokenName: title
 
     readonly property bool raised: stepState === "inProgress"
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
+    Accessible.role: Accessible.ListItem
+    Accessible.name: spokenName
 
     DropShadow {
         objectName: "shadow"
@@ -142,6 +146,8 @@ Item {
             BusyRing {
                 id: ring
                 objectName: "busyRing"
+                // The row's name already says "in progress".
+                Accessible.ignored: true
                 anchors.fill: parent
                 lineWidth: 3
                 color: Material.accentColor
