@@ -4,29 +4,19 @@
 // The test clicks and types; it reads what the window shows and what lands on disk.
 #include "ExpectedToolArguments.h"
 #include "StandInWorld.h"
+#include "WindowSession.h"
 #include "app/ProgramStart.h"
-#include "state/Store.h"
 
-#include <QAbstractItemModel>
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <functional>
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 
-// Generous: a loaded machine must not fail a run that would have passed.
-constexpr int runTimeoutMs = 120000;
+constexpr int runTimeoutMs = WindowSession::runTimeoutMs;
 
 QStringList readLines(const QString &path) {
     QFile file(path);
@@ -42,212 +32,6 @@ QByteArray readBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
-
-void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &wanted, QList<QQuickItem *> &found) {
-    if (!item->isVisible())
-        return;
-    if (wanted(item))
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, wanted, found);
-}
-
-/// The program's window on a stand-in world, and the hands and eyes of a user.
-class Session {
-public:
-    Session() {
-        m_output.open(QIODevice::ReadWrite);
-        m_started = m_world.start(&m_error);
-        if (!m_started)
-            return;
-        Services services = m_world.services();
-        services.standardOutput = &m_output;
-        m_store = std::make_unique<Store>(services);
-        if (loadMainWindow(m_engine, *m_store))
-            m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
-        if (m_window) {
-            // Keys go to the active window only.
-            m_window->requestActivate();
-            if (!QTest::qWaitForWindowActive(m_window))
-                m_window = nullptr;
-        }
-    }
-
-    ~Session() {
-        // A tool held on the release file must never outlive a failed check.
-        release();
-    }
-
-    /// The file a held tool waits for ("await <file>" in its script).
-    QString releaseFile() const { return m_scratch.filePath(QStringLiteral("release")); }
-    bool release() {
-        QFile file(releaseFile());
-        return file.open(QIODevice::WriteOnly);
-    }
-
-    bool open() const { return m_started && m_window; }
-    QString error() const { return m_started ? QStringLiteral("the window did not open") : m_error; }
-    StandInWorld &world() { return m_world; }
-    QTemporaryDir &scratch() { return m_scratch; }
-
-    QList<QQuickItem *> findAll(const std::function<bool(QQuickItem *)> &wanted) const {
-        QList<QQuickItem *> found;
-        collect(m_window->contentItem(), wanted, found);
-        return found;
-    }
-    /// The first visible item of that object name, in the order the window lays them out.
-    QQuickItem *find(const QString &objectName) const {
-        const QList<QQuickItem *> found =
-            findAll([&](QQuickItem *item) { return item->objectName() == objectName; });
-        return found.isEmpty() ? nullptr : found.constFirst();
-    }
-
-    /// A mouse click in the middle of the item, where a user would click.
-    bool click(QQuickItem *item) {
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
-    bool click(const QString &objectName) { return click(find(objectName)); }
-
-    /// Tabs to the port drop-down, opens it and picks the stand-in adapter, as a
-    /// keyboard user does. (Qt 6.4's ComboBox does not open on a synthesized mouse
-    /// click in the offscreen platform; the keyboard path is the one that can be driven.)
-    bool choosePort() {
-        QQuickItem *combo = find(QStringLiteral("portCombo"));
-        if (!combo)
-            return false;
-        for (int presses = 0; presses < 40 && m_window->activeFocusItem() != combo; ++presses)
-            QTest::keyClick(m_window, Qt::Key_Tab);
-        if (m_window->activeFocusItem() != combo)
-            return false;
-        QTest::keyClick(m_window, Qt::Key_Return);
-        auto *popup = combo->property("popup").value<QObject *>();
-        if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
-            return false;
-        const QList<QQuickItem *> entries = findAll([](QQuickItem *item) {
-            return item->inherits("QQuickAbstractButton") &&
-                   item->property("text").toString() == StandInWorld::portDescription();
-        });
-        if (entries.size() != 1)
-            return false;
-        QTest::keyClick(m_window, Qt::Key_Down);
-        QTest::keyClick(m_window, Qt::Key_Return);
-        return QTest::qWaitFor([this] { return find(QStringLiteral("readyText")) != nullptr; });
-    }
-
-    /// Clicks the page's menu entry. When the page changes, waits until the page
-    /// before it and its action card are gone, so that every later look finds the
-    /// items of the page the user now sees.
-    bool selectPage(const QString &name) {
-        const QString before = selectedPage();
-        if (!click(QStringLiteral("menuEntry_") + name))
-            return false;
-        if (selectedPage() == before)
-            return true;
-        return QTest::qWaitFor([this] {
-            auto count = [this](const char *objectName) {
-                return findAll([&](QQuickItem *item) { return item->objectName() == objectName; }).size();
-            };
-            return count("flashPage") + count("comingSoonPage") == 1 &&
-                   count("actionCard") == count("flashPage");
-        });
-    }
-    QString selectedPage() const {
-        return find(QStringLiteral("navigationMenu"))->property("selectedPage").toString();
-    }
-    QString heading() const { return find(QStringLiteral("heading"))->property("text").toString(); }
-
-    QQuickItem *startButton() const { return find(QStringLiteral("startButton")); }
-    QString startLabel() const { return find(QStringLiteral("actionCard"))->property("label").toString(); }
-
-    /// Each step row as "name: state", the state read from the badge the row shows.
-    QStringList rows() const {
-        QStringList rows;
-        for (QQuickItem *row : findAll([](QQuickItem *item) { return item->objectName() == "stepRow"; })) {
-            QString shown = QStringLiteral("?");
-            QList<QQuickItem *> badges;
-            collect(
-                row, [](QQuickItem *item) { return item->objectName().endsWith("Badge"); }, badges);
-            if (badges.size() == 1) {
-                shown = badges.constFirst()->objectName();
-                shown.chop(5);
-            }
-            rows.append(row->property("title").toString() + QStringLiteral(": ") + shown);
-        }
-        return rows;
-    }
-    QString status() const { return find(QStringLiteral("statusRow"))->property("title").toString(); }
-
-    /// The lines the console holds, first to last.
-    QStringList consoleLines() const {
-        QQuickItem *console = find(QStringLiteral("console"));
-        auto *model = console ? console->property("commandProvider").value<QAbstractItemModel *>() : nullptr;
-        QStringList lines;
-        if (!model)
-            return lines;
-        const int role = model->roleNames().key("line", Qt::DisplayRole);
-        for (int row = 0; row < model->rowCount(); ++row)
-            lines.append(model->index(row, 0).data(role).toString());
-        return lines;
-    }
-
-    bool menuEntriesEnabled() const {
-        const QList<QQuickItem *> entries =
-            findAll([](QQuickItem *item) { return item->objectName().startsWith("menuEntry_"); });
-        return !entries.isEmpty() && std::all_of(entries.begin(), entries.end(),
-                                                 [](QQuickItem *entry) { return entry->isEnabled(); });
-    }
-
-    /// Starts the page's run with the start button and waits until the status row
-    /// shows how it ended.
-    bool runToEnd() { return start() && waitForEnd(); }
-    /// Clicks the start button once it is laid out and enabled; true once the run is on.
-    bool start() {
-        if (!QTest::qWaitFor([this] {
-                QQuickItem *button = startButton();
-                return button && button->isEnabled() && button->width() > 0;
-            }))
-            return false;
-        QTest::qWait(0);
-        return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider(); });
-    }
-    bool waitForEnd() {
-        return QTest::qWaitFor([this] { return !m_store->inProgProvider(); }, runTimeoutMs) &&
-               QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
-    }
-
-    QStringList printedLines() const {
-        QString text = QString::fromLocal8Bit(m_output.data());
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
-    }
-
-    /// The path the program shows and hands to the tool for a file in the support directory.
-    QString supportFile(const QString &name) const {
-        return QDir::toNativeSeparators(QDir(m_world.supportDirectory()).filePath(name));
-    }
-
-    /// The frame's own selection rule, as an entry that was clicked just before the
-    /// lock would reach it.
-    void selectThroughFrame(const QString &name) {
-        auto *controller = find(QStringLiteral("menuWrapper"))->property("controller").value<QObject *>();
-        QMetaObject::invokeMethod(controller, "select", Q_ARG(QString, name));
-    }
-
-private:
-    StandInWorld m_world;
-    QTemporaryDir m_scratch;
-    QBuffer m_output;
-    bool m_started = false;
-    QString m_error;
-    std::unique_ptr<Store> m_store;
-    QQmlApplicationEngine m_engine;
-    QQuickWindow *m_window = nullptr;
-};
 
 QStringList stepLines(const QStringList &console) {
     QStringList steps;
@@ -266,7 +50,7 @@ private slots:
     void initTestCase() { prepareApplication(); }
 
     void flashRunFetchesEverythingAndWritesTheFirmware() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         const QString recorded = s.scratch().filePath("install-arguments");
         QVERIFY(s.world().setToolScript({"record " + recorded, "default"}));
@@ -323,7 +107,7 @@ private slots:
     }
 
     void resetRunErasesBeforeInstalling() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         // Each run of the tool records its arguments over the last one's; the erase
         // then waits until the test has read them.
@@ -410,7 +194,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, lastLines);
 
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         if (missingPath == "<tool>")
             missingPath = s.world().toolServerPath();
@@ -448,7 +232,7 @@ private slots:
     }
 
     void pageChangesWaitForTheRunToEnd() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         // The tool holds the run in "Install Firmware" until the test lets it go.
         QVERIFY(
