@@ -54,7 +54,7 @@ void FlasherRun::start() {
     }
     const PlatformDescription platform =
         services.platform ? *services.platform : PlatformDescription::current();
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(platform, directory.path)
+    launch(m_kind == Kind::Erase ? FlasherCommand::erase(platform, directory.path, port)
                                  : FlasherCommand::install(platform, directory.path, port));
 }
 

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(s.start());
         QTRY_VERIFY_WITH_TIMEOUT(s.consoleLines().contains("Chip erase completed successfully in 0.1s"),
                                  runTimeoutMs);
-        QCOMPARE(readLines(recorded), QStringList{"erase_flash"});
+        QCOMPARE(readLines(recorded), expectedEraseArguments(StandInWorld::portName()));
         QCOMPARE(s.rows().value(2), QStringLiteral("Erase Chip: busy"));
         QVERIFY(s.release());
 
