@@ -24,14 +24,17 @@ void startDownload(const StepContext &context, QList<DownloadRequest> requests, 
         return;
     }
     const Settings &settings = *services->settings;
-    if (const QString error = settings.firmwareHostError(); !error.isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(error));
-        return;
+    for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
+        if (!error.isEmpty()) {
+            completeLater(std::move(done), StepOutcome::error(error));
+            return;
+        }
     }
     const PlatformDescription platform =
         services->platform ? *services->platform : PlatformDescription::current();
     auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, platform,
                                 *services->supportDirectory, std::move(done));
+    job->setIdleTimeout(settings.networkIdleTimeout());
     job->start();
 }
 
