@@ -45,12 +45,23 @@ public:
     static constexpr qint64 maximumFileSize = qint64(128) * 1024 * 1024;
     /// How the limit reads in the line that refuses a file.
     static QString maximumFileSizeText() { return QStringLiteral("128 MiB"); }
+    /// Writes tried when the old file cannot be replaced. On Windows a virus scanner (or
+    /// a tool still running) holds a file for a moment, so about a second is allowed for
+    /// it to let go; elsewhere a refused replace does not pass.
+#ifdef Q_OS_WIN
+    static constexpr int replaceAttempts = 5;
+#else
+    static constexpr int replaceAttempts = 1;
+#endif
+    static constexpr int replaceRetryInterval = 250; // ms
 
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
                 SupportDirectory directory, ActionItem::Completion done);
 
     /// Each request fails once it has received nothing for this long; none: no limit.
-    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    void setIdleTimeout(std::chrono::milliseconds timeout) {
+        m_idleTimeout = timeout;
+    }
 
     void start();
 
@@ -65,8 +76,8 @@ private:
     void handleReply(QNetworkReply *reply);
     /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
     void refuseOversized(QNetworkReply *reply);
-    /// Writes the body next to the target and puts it in place only once it is whole.
-    bool save(const DownloadRequest &request, const QByteArray &body);
+    /// Saves the current request's body, then moves on to the next request.
+    void saveAndContinue(const QByteArray &body, int attempt);
     void finish(StepOutcome outcome);
 
     QString m_host;

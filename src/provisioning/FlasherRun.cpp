@@ -44,11 +44,13 @@ void FlasherRun::start() {
         fail(QStringLiteral("No serial port is selected"));
         return;
     }
-    // The tool needs the port to itself: drop whatever handle the serial library holds.
+    // The tool needs the port to itself. The program never opens it, so this is only a
+    // request to the serial library to close its handle; it releases nothing that the
+    // library does not hold open, and a port held by another program stays held.
     if (services.portSource) {
-        const SerialResult<bool> released = services.portSource->closePortByName(port);
-        if (released.hasError()) {
-            fail(released.error().displayText());
+        const SerialResult<bool> closeRequested = services.portSource->closePortByName(port);
+        if (closeRequested.hasError()) {
+            fail(closeRequested.error().displayText());
             return;
         }
     }
