@@ -78,6 +78,17 @@ void FlasherRun::launch(const FlasherCommand &command) {
     m_runner->run(command.program, command.arguments);
 }
 
+void FlasherRun::abandon() {
+    m_done = nullptr;
+    if (m_runner)
+        m_runner->requestStop();
+}
+
+void FlasherRun::waitUntilEnded(QDeadlineTimer deadline) {
+    if (m_runner)
+        m_runner->completeStop(deadline);
+}
+
 void FlasherRun::publish(const QString &line) {
     m_runLines.append(line);
     if (m_log)

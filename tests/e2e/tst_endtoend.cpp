@@ -7,10 +7,20 @@
 #include "WindowSession.h"
 #include "app/ProgramStart.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
@@ -32,6 +42,23 @@ QByteArray readBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+#ifdef Q_OS_UNIX
+/// The processes this one has started and not yet waited for, as the system lists them.
+QList<qint64> childrenOfThisProcess() {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &id : file.readAll().simplified().split(' '))
+            if (!id.isEmpty())
+                children.append(id.toLongLong());
+    }
+    return children;
+}
+#endif
 
 QStringList stepLines(const QStringList &console) {
     QStringList steps;
@@ -231,6 +258,49 @@ private slots:
         QVERIFY(s.runToEnd());
         QCOMPARE(s.status(), QStringLiteral("Complete"));
     }
+
+#ifdef Q_OS_UNIX
+    // Closing the window ends the program; a tool it leaves running would hold the
+    // serial port. The tool is asked to end, killed if it has not within the grace
+    // period, and waited for, so neither it nor its process entry is left.
+    void closingTheWindowDuringARunLeavesNoToolBehind_data() {
+        QTest::addColumn<bool>("toolEndsWhenAsked");
+        QTest::newRow("tool ends when asked") << true;
+        QTest::newRow("tool ignores the request and is killed") << false;
+    }
+
+    void closingTheWindowDuringARunLeavesNoToolBehind() {
+        QFETCH(bool, toolEndsWhenAsked);
+        QTemporaryDir scratch;
+        const QString pidFile = scratch.filePath("tool.pid");
+        const QString asked = scratch.filePath("asked to end");
+        auto s = std::make_unique<WindowSession>();
+        QVERIFY2(s->open(), qPrintable(s->error()));
+        QVERIFY(s->world().setToolScript({
+            "pid " + pidFile,
+            toolEndsWhenAsked ? "on-terminate " + asked : QStringLiteral("ignore-terminate"),
+            "out Waiting for the board",
+            "await " + scratch.filePath("never"),
+        }));
+        QVERIFY(s->choosePort());
+        QVERIFY(s->start());
+        QTRY_VERIFY_WITH_TIMEOUT(s->consoleLines().contains("Waiting for the board"), runTimeoutMs);
+        const qint64 tool = readLines(pidFile).value(0).toLongLong();
+        QVERIFY(tool > 0);
+        QVERIFY(childrenOfThisProcess().contains(tool));
+
+        // What the end of the program does: the window closes, the event loop
+        // returns, and what the program made goes, the window first, then the store.
+        s->window()->close();
+        QTest::qWait(0);
+        s.reset();
+
+        QVERIFY(!childrenOfThisProcess().contains(tool));
+        QCOMPARE(::kill(pid_t(tool), 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(QFile::exists(asked), toolEndsWhenAsked);
+    }
+#endif
 
     void pageChangesWaitForTheRunToEnd() {
         WindowSession s;
