@@ -3,6 +3,7 @@
 // playing the flashing tool. Only the serial port source is a stand-in (no board here).
 // The test clicks and types; it reads what the window shows and what lands on disk.
 #include "ExpectedToolArguments.h"
+#include "FileLines.h"
 #include "StandInWorld.h"
 #include "WindowSession.h"
 #include "app/ProgramStart.h"
@@ -27,16 +28,6 @@ Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 namespace {
 
 constexpr int runTimeoutMs = WindowSession::runTimeoutMs;
-
-QStringList readLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing: %1>").arg(path)};
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
 
 QByteArray readBytes(const QString &path) {
     QFile file(path);
@@ -126,7 +117,7 @@ private slots:
             QCOMPARE(readBytes(s.supportFile(path.section('/', -1))), s.world().servedBytes(path));
         QCOMPARE(readBytes(s.world().toolPath()), s.world().servedBytes(s.world().toolServerPath()));
 
-        QCOMPARE(readLines(recorded),
+        QCOMPARE(readFileLines(recorded),
                  expectedInstallArguments(StandInWorld::portName(),
                                           [&](const QString &image) { return s.supportFile(image); }));
         // The program asked the serial library to close the chosen port for the tool (a
@@ -153,7 +144,7 @@ private slots:
         QVERIFY(s.start());
         QTRY_VERIFY_WITH_TIMEOUT(s.consoleLines().contains("Chip erase completed successfully in 0.1s"),
                                  runTimeoutMs);
-        QCOMPARE(readLines(recorded), expectedEraseArguments(StandInWorld::portName()));
+        QCOMPARE(readFileLines(recorded), expectedEraseArguments(StandInWorld::portName()));
         QCOMPARE(s.rows().value(2), QStringLiteral("Erase Chip: busy"));
         QVERIFY(s.release());
 
@@ -175,7 +166,7 @@ private slots:
         const qsizetype erased = console.indexOf("Chip erase completed successfully in 0.1s");
         QVERIFY(erased > console.indexOf("> Starting Erase Chip"));
         QVERIFY(erased < console.indexOf("> Completed Erase Chip"));
-        QCOMPARE(readLines(recorded).value(10), QStringLiteral("write_flash"));
+        QCOMPARE(readFileLines(recorded).value(10), QStringLiteral("write_flash"));
 
         // The Flash page kept its own, empty log.
         QVERIFY(s.selectPage("Flash"));
@@ -285,7 +276,7 @@ private slots:
         QVERIFY(s->choosePort());
         QVERIFY(s->start());
         QTRY_VERIFY_WITH_TIMEOUT(s->consoleLines().contains("Waiting for the board"), runTimeoutMs);
-        const qint64 tool = readLines(pidFile).value(0).toLongLong();
+        const qint64 tool = readFileLines(pidFile).value(0).toLongLong();
         QVERIFY(tool > 0);
         QVERIFY(childrenOfThisProcess().contains(tool));
 

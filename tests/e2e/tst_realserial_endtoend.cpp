@@ -6,6 +6,7 @@
 // a technician's laptop. Needs root (or the right to make a mount namespace); where
 // that is refused the test exits with 77, which ctest counts as skipped.
 #include "ExpectedToolArguments.h"
+#include "FileLines.h"
 #include "StandInWorld.h"
 #include "WindowSession.h"
 #include "app/ProgramStart.h"
@@ -98,16 +99,6 @@ int mountOverSysClassTty(const QString &folder) {
     return 0;
 }
 
-QStringList readLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing: %1>").arg(path)};
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 class TestRealSerialEndToEnd : public QObject {
@@ -152,7 +143,7 @@ private slots:
         QCOMPARE(s.status(), QStringLiteral("Complete"));
         QCOMPARE(s.rows(),
                  (QStringList{"Download Files: done", "Download Tools: done", "Install Firmware: done"}));
-        QCOMPARE(readLines(recorded), expectedInstallArguments(boardPort, [&](const QString &image) {
+        QCOMPARE(readFileLines(recorded), expectedInstallArguments(boardPort, [&](const QString &image) {
                      return s.supportFile(image);
                  }));
     }
