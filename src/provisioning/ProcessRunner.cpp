@@ -60,6 +60,22 @@ void ProcessRunner::kill() {
 #endif
 }
 
+void ProcessRunner::requestStop() {
+    m_process.disconnect(this);
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.terminate();
+}
+
+void ProcessRunner::completeStop(QDeadlineTimer deadline) {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    const qint64 left = deadline.remainingTime();
+    if (left != 0 && m_process.waitForFinished(left < 0 ? -1 : int(left)))
+        return;
+    m_process.kill();
+    m_process.waitForFinished(-1);
+}
+
 void ProcessRunner::forwardOutput() {
     const QByteArray bytes = m_process.readAllStandardOutput();
     if (!bytes.isEmpty() && m_sink)
