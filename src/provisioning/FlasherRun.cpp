@@ -56,7 +56,7 @@ void FlasherRun::start() {
     }
     const PlatformDescription platform =
         services.platform ? *services.platform : PlatformDescription::current();
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(platform, directory.path)
+    launch(m_kind == Kind::Erase ? FlasherCommand::erase(platform, directory.path, port)
                                  : FlasherCommand::install(platform, directory.path, port));
 }
 
@@ -76,6 +76,17 @@ void FlasherRun::launch(const FlasherCommand &command) {
         finish(StepOutcome::fromBool(ok));
     });
     m_runner->run(command.program, command.arguments);
+}
+
+void FlasherRun::abandon() {
+    m_done = nullptr;
+    if (m_runner)
+        m_runner->requestStop();
+}
+
+void FlasherRun::waitUntilEnded(QDeadlineTimer deadline) {
+    if (m_runner)
+        m_runner->completeStop(deadline);
 }
 
 void FlasherRun::publish(const QString &line) {

@@ -3,6 +3,7 @@
 #include "provisioning/LineCollector.h"
 #include "state/ActionItem.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -27,6 +28,12 @@ public:
     FlasherRun(Kind kind, const StepContext &context, ActionItem::Completion done);
 
     void start();
+    /// For the end of the program: the run will not complete, and a running tool is
+    /// asked to end.
+    void abandon();
+    /// After abandon(): waits for the tool until the deadline, then kills it, and
+    /// returns once it is gone.
+    void waitUntilEnded(QDeadlineTimer deadline);
 
 private:
     void launch(const FlasherCommand &command);

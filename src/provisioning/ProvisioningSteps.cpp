@@ -24,14 +24,17 @@ void startDownload(const StepContext &context, QList<DownloadRequest> requests, 
         return;
     }
     const Settings &settings = *services->settings;
-    if (const QString error = settings.firmwareHostError(); !error.isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(error));
-        return;
+    for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
+        if (!error.isEmpty()) {
+            completeLater(std::move(done), StepOutcome::error(error));
+            return;
+        }
     }
     const PlatformDescription platform =
         services->platform ? *services->platform : PlatformDescription::current();
     auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, platform,
                                 *services->supportDirectory, std::move(done));
+    job->setIdleTimeout(settings.networkIdleTimeout());
     job->start();
 }
 
@@ -73,12 +76,23 @@ void downloadTools(const StepContext &context, ActionItem::Completion done) {
     startDownload(context, {tool}, std::move(done));
 }
 
+namespace {
+// The store owns every tool run while it lasts, so that the end of the program ends
+// the tool too (see FlasherRuns).
+void startFlasherRun(FlasherRun::Kind kind, const StepContext &context, ActionItem::Completion done) {
+    auto *run = new FlasherRun(kind, context, std::move(done));
+    if (context.store)
+        context.store->flasherRuns()->adopt(run);
+    run->start();
+}
+} // namespace
+
 void eraseChip(const StepContext &context, ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Erase, context, std::move(done)))->start();
+    startFlasherRun(FlasherRun::Kind::Erase, context, std::move(done));
 }
 
 void installFirmware(const StepContext &context, ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Install, context, std::move(done)))->start();
+    startFlasherRun(FlasherRun::Kind::Install, context, std::move(done));
 }
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 /// What the device info panel shows about the selected port, read again from the
-/// library whenever the selection changes.
+/// library whenever the selection changes and whenever the panel asks.
 class SerialDeviceInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,13 +29,16 @@ public:
     QString portNameText() const { return m_portNameText; }
     QString errorText() const { return m_errorText; }
 
+    /// Reads the selected port again. A change of selection does so by itself; the
+    /// panel calls it whenever its card is shown anew, so that a port unplugged since
+    /// the last read shows as such.
+    Q_INVOKABLE void read();
+
 signals:
     void storeChanged();
     void textsChanged();
 
 private:
-    void read();
-
     QPointer<Store> m_store;
     QString m_vendorIdText = QStringLiteral("None");
     QString m_portNameText = QStringLiteral("None");

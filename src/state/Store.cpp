@@ -18,7 +18,8 @@ Store::Store(const Services &services, QObject *parent)
     , m_resetLog(new CommandLog(this))
     , m_flashActions(ProvisioningSteps::makeFlashActions(this))
     , m_resetActions(ProvisioningSteps::makeResetActions(this))
-    , m_accountProvider(new AccountProvider(services, this)) {}
+    , m_accountProvider(new AccountProvider(services, this))
+    , m_flasherRuns(new FlasherRuns(this)) {}
 
 void Store::setSerialProvider(const QString &portName) {
     if (m_serialPort == portName)

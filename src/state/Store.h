@@ -2,6 +2,7 @@
 
 #include "account/AccountProvider.h"
 #include "app/Services.h"
+#include "provisioning/FlasherRuns.h"
 #include "state/CommandLog.h"
 #include "state/StepList.h"
 
@@ -51,6 +52,8 @@ public:
     StepList *resetActions() const { return m_resetActions; }
 
     const Services &services() const { return m_services; }
+    /// The flashing-tool runs in progress; they end with the store at the latest.
+    FlasherRuns *flasherRuns() const { return m_flasherRuns; }
 
     /// Writes one diagnostic line to standard output (or the test's stand-in).
     Q_INVOKABLE void printLine(const QString &line) const;
@@ -72,4 +75,5 @@ private:
     StepList *m_flashActions;
     StepList *m_resetActions;
     AccountProvider *m_accountProvider;
+    FlasherRuns *m_flasherRuns;
 };

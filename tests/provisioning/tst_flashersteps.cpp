@@ -204,7 +204,7 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed"}));
         const auto erased = h.run(QStringLiteral("Erase Chip"));
         QVERIFY(erased && erased->succeeded());
-        QCOMPARE(h.recordedArguments(), QStringList{"erase_flash"});
+        QCOMPARE(h.recordedArguments(), expectedEraseArguments(port));
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto installed = h.run(QStringLiteral("Install Firmware"));

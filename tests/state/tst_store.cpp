@@ -1,4 +1,5 @@
 #include "TestStore.h"
+#include "account/AccountProvider.h"
 #include "state/ActionItem.h"
 #include "state/ProgressCardState.h"
 
@@ -39,6 +40,13 @@ private slots:
         Store &store = fixture.store();
         store.commandFlashProvider()->publish(QStringLiteral("flash"));
         QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
+    }
+
+    // Tests of the provider itself renew within seconds; the program's must wait two minutes.
+    void theProgramsAccountProviderRenewsEveryTwoMinutes() {
+        TestStore fixture;
+        QCOMPARE(fixture.store().accountProvider()->renewalPeriod().count(),
+                 std::chrono::milliseconds(std::chrono::seconds(120)).count());
     }
 
     void printedLinesReachStandardOutput() {

@@ -13,6 +13,10 @@ ColumnLayout {
         id: info
         store: Store
     }
+    // Reads the selected port again; a change of selection does so by itself.
+    function read() {
+        info.read();
+    }
 
     component InfoLine: RowLayout {
         id: line

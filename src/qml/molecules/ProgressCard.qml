@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
 
@@ -28,12 +28,19 @@ Item {
     Accessible.name: spokenName
 
     // The shadow of the raised row's shape, drawn once and kept: the busy indicator
-    // turning inside the row never redraws it. It fades with the row's colour.
+    // turning inside the row never redraws it.
     RoundedShadow {
         objectName: "shadow"
         anchors.fill: box
-        visible: row.raised
-        opacity: box.color.a
+        // Comes and goes with the background, over the same 200 ms.
+        opacity: row.raised ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.Linear
+            }
+        }
         radius: box.radius
         deviation: 3.3
         color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
@@ -85,8 +92,6 @@ Item {
                     objectName: "badge"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.rightMargin: -4
-                    anchors.bottomMargin: -4
                     active: row.isStep
                     sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
                 }
@@ -105,10 +110,10 @@ Item {
     }
 
     component BadgeDisc: Rectangle {
-        width: 19
-        height: 19
+        width: 15
+        height: 15
         radius: width / 2
-        color: Theme.opaqueCardColor
+        color: Theme.cardColor
     }
 
     component BadgeMark: BadgeDisc {
@@ -137,14 +142,20 @@ Item {
         id: busyBadge
         BadgeDisc {
             objectName: "busyBadge"
-            BusyIndicator {
+            BusyRing {
+                id: ring
+                objectName: "busyRing"
                 // The row's name already says "in progress".
                 Accessible.ignored: true
-                anchors.centerIn: parent
-                width: 15
-                height: 15
-                padding: 0
-                running: true
+                anchors.fill: parent
+                lineWidth: 3
+                color: Material.accentColor
+                NumberAnimation on elapsed {
+                    from: 0
+                    to: ring.cycle
+                    duration: ring.cycle
+                    loops: Animation.Infinite
+                }
             }
         }
     }
