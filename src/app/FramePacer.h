@@ -2,62 +2,70 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-
-#include <atomic>
+#include <QTimer>
 
 class QQuickWindow;
 class QScreen;
 
-/// The decision behind FramePacer, apart from clocks and threads: given when each
-/// swap returned, how long to hold before the next frame may start.
+/// The decision behind FramePacer, apart from clocks and events: given when each frame
+/// was asked for, whether it may start now or how long it waits.
 class FrameHold {
 public:
-    explicit FrameHold(qint64 periodNs)
-        : m_periodNs(periodNs) {}
+    /// Where frames are held, one frame is drawn every this many refreshes.
+    static constexpr int refreshesPerHeldFrame = 2;
 
-    void setPeriod(qint64 periodNs) { m_periodNs = periodNs; }
-    /// Whether frames have come faster than the refresh, so that holds are given.
+    explicit FrameHold(qint64 refreshPeriodNs)
+        : m_refreshPeriodNs(refreshPeriodNs) {}
+
+    void setRefreshPeriod(qint64 periodNs) { m_refreshPeriodNs = periodNs; }
+    /// Whether frames have come faster than the refresh, so that they are held.
     bool holding() const { return m_holding; }
 
-    /// A swap returned at nowNs; returns how long to hold the next frame back (0: none).
-    qint64 afterSwap(qint64 nowNs);
-    /// The held frame was let go at nowNs (after any hold that afterSwap gave).
-    void released(qint64 nowNs) { m_previousFrameNs = nowNs; }
+    /// A frame is asked for at nowNs; returns how long it waits before it may start
+    /// (0: it starts now, and started() follows).
+    qint64 beforeFrame(qint64 nowNs);
+    /// A frame started at nowNs.
+    void started(qint64 nowNs) { m_previousFrameNs = nowNs; }
 
 private:
-    qint64 m_periodNs;
+    qint64 m_refreshPeriodNs;
     qint64 m_previousFrameNs = -1;
     int m_fastFrames = 0;
     bool m_holding = false;
 };
 
-/// Holds a window's frames to the screen's refresh rate where buffer swaps do not wait
-/// for the display.
+/// Paces a window's frames where buffer swaps do not wait for the display.
 ///
 /// With vsync a swap blocks until the next refresh, so a running animation draws at
 /// most one frame per refresh. Without it (Mesa's software GL, virtual machines,
-/// remote desktops) the render thread draws the next frame at once, as fast as the
-/// CPU allows, and a turning busy indicator keeps the cores busy. After a run of
-/// frames that came faster than the screen refreshes, the render thread is held after
-/// each swap until one refresh period has passed since the previous frame: what a
-/// swap with vsync does. Where swaps already wait, the hold is never engaged, so
-/// animations stay exactly as the display drives them.
+/// remote desktops) the next frame starts at once, as fast as the CPU allows, and a
+/// turning busy indicator keeps the cores busy. After a run of frames that came faster
+/// than the screen refreshes, each frame waits until FrameHold::refreshesPerHeldFrame
+/// refreshes have passed since the previous one. Where swaps already wait, frames never
+/// come that fast, the hold never engages and animations stay exactly as the display
+/// drives them.
 ///
-/// Only the render thread is held; the GUI thread (the console, the tool's lines)
-/// keeps running. Under the single-threaded render loop nothing is held.
+/// The wait holds back the window's update request on the GUI thread, between frames:
+/// neither the render thread nor the GUI thread sleeps, so the GUI thread keeps
+/// reading the tool's lines and the render thread is free when the next frame syncs.
+/// Animations keep their speed: Qt's animation driver follows the wall clock once
+/// frames come slower than the refresh.
 class FramePacer : public QObject {
     Q_OBJECT
 public:
     explicit FramePacer(QQuickWindow *window);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followScreen(QScreen *screen);
     void followRefreshRate(qreal rate);
-    void frameSwapped();
+    void release();
 
     QQuickWindow *m_window;
-    std::atomic<qint64> m_periodNs;
-    // Render thread only.
     QElapsedTimer m_clock;
+    QTimer m_release;
     FrameHold m_hold;
+    bool m_releasing = false;
 };

@@ -2,19 +2,33 @@
 
 #include <QTest>
 
-// Swap timestamps are fed in by hand: what is held depends only on when swaps return.
+// Request times are fed in by hand: what is held depends only on when frames are asked for.
 class TestFrameHold : public QObject {
     Q_OBJECT
 
     static constexpr qint64 period = 16'666'667; // 60 Hz
+    static constexpr qint64 heldPeriod = period * FrameHold::refreshesPerHeldFrame;
     static constexpr qint64 ms = 1'000'000;
+
+    /// Asks for frames `gapsMs` apart (from each frame's start to the next request),
+    /// starting each one after the wait it is given; returns the last wait.
+    static qint64 askFor(FrameHold &hold, qint64 &now, const QList<qint64> &gapsMs) {
+        qint64 lastWait = -1;
+        for (qint64 gap : gapsMs) {
+            now += gap * ms;
+            lastWait = hold.beforeFrame(now);
+            now += lastWait;
+            hold.started(now);
+        }
+        return lastWait;
+    }
 
 private slots:
     void holds_data() {
-        QTest::addColumn<QList<qint64>>("swapGapsMs"); // between one release and the next swap
+        QTest::addColumn<QList<qint64>>("gapsMs");
         QTest::addColumn<bool>("holding");
-        QTest::addColumn<qint64>("lastHoldMs");
-        // A display with vsync: swaps return once per refresh, nothing is ever held.
+        QTest::addColumn<qint64>("lastWaitMs");
+        // A display with vsync: frames come once per refresh, nothing is ever held.
         QTest::newRow("vsync") << QList<qint64>(30, 17) << false << qint64(0);
         // A display that shows a frame now and then: long gaps, nothing held.
         QTest::newRow("idle frames") << QList<qint64>{500, 900, 40, 300} << false << qint64(0);
@@ -24,41 +38,42 @@ private slots:
             << qint64(0);
         // Nine fast frames are not yet a pattern.
         QTest::newRow("nine fast frames") << QList<qint64>(9, 4) << false << qint64(0);
-        // No vsync: after ten fast frames each frame is held up to one refresh.
-        QTest::newRow("no vsync") << QList<qint64>(12, 4) << true << qint64(period / ms - 4);
-        // Once holding, a frame that took longer than a refresh is not held further.
-        QTest::newRow("no vsync, then a slow frame") << (QList<qint64>(12, 4) << 25) << true << qint64(0);
+        // No vsync: after ten fast frames each frame waits out the held period.
+        QTest::newRow("no vsync") << QList<qint64>(12, 4) << true << qint64(heldPeriod / ms - 4);
+        // Once holding, a frame asked for after the held period does not wait.
+        QTest::newRow("no vsync, then a slow frame") << (QList<qint64>(12, 4) << 40) << true << qint64(0);
     }
     void holds() {
-        QFETCH(QList<qint64>, swapGapsMs);
+        QFETCH(QList<qint64>, gapsMs);
         QFETCH(bool, holding);
-        QFETCH(qint64, lastHoldMs);
+        QFETCH(qint64, lastWaitMs);
         FrameHold hold(period);
         qint64 now = 1'000 * ms;
-        hold.released(now);
-        qint64 lastHold = -1;
-        for (qint64 gap : swapGapsMs) {
-            now += gap * ms;
-            lastHold = hold.afterSwap(now);
-            now += lastHold;
-            hold.released(now);
-        }
+        hold.started(now);
+        const qint64 lastWait = askFor(hold, now, gapsMs);
         QCOMPARE(hold.holding(), holding);
-        QCOMPARE(lastHold / ms, lastHoldMs);
+        QCOMPARE(lastWait / ms, lastWaitMs);
+    }
+
+    void holdsFramesToTheHeldRate() {
+        FrameHold hold(period);
+        qint64 now = 0;
+        askFor(hold, now, QList<qint64>(12, 2));
+        QVERIFY(hold.holding());
+        // Frames asked for as fast as they can be drawn start one held period apart.
+        const qint64 start = now;
+        askFor(hold, now, QList<qint64>(60, 2));
+        QCOMPARE((now - start) / 60, heldPeriod);
     }
 
     void followsTheRefreshRate() {
         FrameHold hold(period);
         qint64 now = 0;
-        for (int i = 0; i < 12; ++i) {
-            now += 2 * ms;
-            now += hold.afterSwap(now);
-            hold.released(now);
-        }
+        askFor(hold, now, QList<qint64>(12, 2));
         QVERIFY(hold.holding());
-        hold.setPeriod(period / 2); // the window moved to a 120 Hz screen
+        hold.setRefreshPeriod(period / 2); // the window moved to a 120 Hz screen
         now += 2 * ms;
-        QCOMPARE(hold.afterSwap(now) / ms, period / 2 / ms - 2);
+        QCOMPARE(hold.beforeFrame(now) / ms, heldPeriod / 2 / ms - 2);
     }
 };
 
