@@ -1,20 +1,29 @@
 // How long a line the flashing tool writes takes to be in the "Flash" page's log,
 // next to how long the same tool's line takes to cross a plain pipe read by `cat`,
-// in the same run. The tool (bench_stamped_lines, in the stand-in's place) stamps
-// each line with CLOCK_MONOTONIC as it writes it; the page's side is the real
-// "Install Firmware" step in the real window (process runner, line collector,
-// publishing), and a line counts as there when the log announces its new value.
+// in the same run. The tool (bench_stamped_lines, served in the flashing tool's place)
+// stamps each line with CLOCK_MONOTONIC as it writes it; the page's side is a whole run
+// started by the page's action card in the real window: the downloads, then "Install
+// Firmware" (process runner, line collector, publishing) with the running step's busy
+// indicator turning. A line counts as there when the log announces its new value.
 // Rounds alternate between the two; figures are medians over the rounds.
 #include "BenchMeasures.h"
 #include "BenchReport.h"
+#include "FileServerProcess.h"
 #include "FlashPageWindow.h"
+#include "ServedRun.h"
 #include "app/ProgramStart.h"
+#include "runner/ActionCardController.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,34 +66,59 @@ Latencies throughCat() {
     return result;
 }
 
-Latencies throughThePage(FlashPageWindow &page) {
-    Latencies result;
+/// Whether a busy indicator is shown under the item now. Rows sit in loaders and
+/// repeaters, so the indicator is looked for along the visual tree.
+bool indicatorShown(const QQuickItem *item) {
+    if (item->objectName() == QLatin1String("busyRing"))
+        return item->isVisible();
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem *child) { return indicatorShown(child); });
+}
+
+struct PageRun {
+    Latencies latencies;
+    double framesPerSecond = 0; // while the tool's lines came
+    bool indicatorTurned = false;
+};
+
+/// One whole run by the card; the latencies are those of the tool's stamped lines.
+PageRun throughThePage(FlashPageWindow &page, ActionCardController *card) {
+    PageRun result;
     CommandLog *log = page.store().commandFlashProvider();
     log->clear();
+    qint64 firstNs = 0;
+    qint64 lastNs = 0;
+    std::atomic<int> frames = 0;
+    int framesAtFirst = 0;
+    int framesAtLast = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        page.window(), &QQuickWindow::frameSwapped, page.window(), [&] { ++frames; }, Qt::DirectConnection);
     const QMetaObject::Connection watching = QObject::connect(log, &CommandLog::changed, log, [&] {
         const qint64 now = monotonicNs();
         const QStringList lines = log->lines();
-        if (const qint64 stamp = lines.isEmpty() ? 0 : stampOf(lines.constLast()); stamp > 0)
-            result.ms.push_back((now - stamp) / 1e6);
+        const qint64 stamp = lines.isEmpty() ? 0 : stampOf(lines.constLast());
+        if (stamp <= 0)
+            return;
+        result.latencies.ms.push_back((now - stamp) / 1e6);
+        if (!firstNs) {
+            firstNs = now;
+            framesAtFirst = frames;
+            result.indicatorTurned = indicatorShown(page.window()->contentItem());
+        }
+        lastNs = now;
+        framesAtLast = frames;
     });
-    const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Install Firmware"));
+    card->start();
+    if (!ServedRun::waitFor([&] { return !card->running(); }, 120'000))
+        qCritical("the run did not end");
     QObject::disconnect(watching);
-    if (!outcome || !outcome->succeeded())
-        qCritical("Install Firmware did not succeed");
+    QObject::disconnect(counting);
+    if (card->statusFailed())
+        qCritical("the run failed: %s", qPrintable(card->statusText()));
+    if (lastNs > firstNs)
+        result.framesPerSecond = (framesAtLast - framesAtFirst) * 1e9 / double(lastNs - firstNs);
     return result;
-}
-
-bool installTool(const QString &supportPath) {
-    const QString tool = QDir(supportPath).filePath(PlatformDescription::current().flasherFileName());
-    if (!QFile::copy(QStringLiteral(TESSARO_BENCH_STAMPED_LINES), tool))
-        return false;
-    // The step checks that the images it names are there before it writes them.
-    for (const char *image : {"firmware.bin", "boot_app0.bin", "bootloader_dio_40m.bin", "partitions.bin"}) {
-        QFile file(QDir(supportPath).filePath(QString::fromLatin1(image)));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -94,24 +128,43 @@ int main(int argc, char *argv[]) {
     prepareApplication();
     qputenv("TESSARO_BENCH_LINES", QByteArray::number(linesPerRound));
 
-    FlashPageWindow page;
-    if (!page.loaded() || !installTool(page.supportPath()))
+    QTemporaryDir served;
+    if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_BENCH_STAMPED_LINES)))
         return 1;
+    FileServerProcess server(served.path());
+    if (!server.ready() || !server.trustInThisProcess()) {
+        qCritical("the file server did not start");
+        return 1;
+    }
+    FlashPageWindow page(server.hostAndPort());
+    ActionCardController *card = page.loaded() ? page.flashCard() : nullptr;
+    if (!card) {
+        qCritical("no action card on the Flash page");
+        return 1;
+    }
     settle(1000);
 
-    std::vector<double> pageMedians, pageP99s, catMedians, catP99s;
-    size_t pageLines = 0;
+    std::vector<double> pageMedians, pageP99s, catMedians, catP99s, frameRates;
     for (int round = 0; round < rounds; ++round) {
-        const Latencies viaPage = throughThePage(page);
+        if (!card->startEnabled()) {
+            qCritical("the card does not offer start");
+            return 1;
+        }
+        const PageRun viaPage = throughThePage(page, card);
         const Latencies viaCat = throughCat();
-        if (viaPage.ms.size() != size_t(linesPerRound) || viaCat.ms.size() != size_t(linesPerRound)) {
-            qCritical("lines lost: page %zu, cat %zu of %d", viaPage.ms.size(), viaCat.ms.size(),
+        if (viaPage.latencies.ms.size() != size_t(linesPerRound) ||
+            viaCat.ms.size() != size_t(linesPerRound)) {
+            qCritical("lines lost: page %zu, cat %zu of %d", viaPage.latencies.ms.size(), viaCat.ms.size(),
                       linesPerRound);
             return 1;
         }
-        pageLines += viaPage.ms.size();
-        pageMedians.push_back(viaPage.medianMs());
-        pageP99s.push_back(viaPage.p99Ms());
+        if (!viaPage.indicatorTurned) {
+            qCritical("no busy indicator was shown while the tool's lines came");
+            return 1;
+        }
+        pageMedians.push_back(viaPage.latencies.medianMs());
+        pageP99s.push_back(viaPage.latencies.p99Ms());
+        frameRates.push_back(viaPage.framesPerSecond);
         catMedians.push_back(viaCat.medianMs());
         catP99s.push_back(viaCat.p99Ms());
         settle(300);
@@ -120,10 +173,13 @@ int main(int argc, char *argv[]) {
     const double pageMedian = median(pageMedians);
     const double catMedian = median(catMedians);
     reportFigure(
-        QStringLiteral("tool line to the page's log, median (10,000 lines, median of %1)").arg(rounds),
+        QStringLiteral("tool line to the page's log, indicator turning, median (10,000 lines, median of %1)")
+            .arg(rounds),
         pageMedian, QStringLiteral("ms"), QStringLiteral("< 1"), pageMedian < 1);
     reportFigure(QStringLiteral("tool line to the page's log, p99"), median(pageP99s), QStringLiteral("ms"),
                  QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("frames drawn per second while the lines came (median)"), median(frameRates),
+                 QStringLiteral("frames/s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("tool line through a pipe read by cat, median"), catMedian,
                  QStringLiteral("ms"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("tool line through a pipe read by cat, p99"), median(catP99s),

@@ -10,6 +10,7 @@
 #include "BenchReport.h"
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
+#include "ServedRun.h"
 #include "app/ProgramStart.h"
 #include "runner/ActionCardController.h"
 
@@ -23,11 +24,12 @@
 
 #include <atomic>
 #include <csignal>
-#include <functional>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 using namespace BenchMeasures;
+using ServedRun::waitFor;
+using ServedRun::writeFile;
 
 namespace {
 
@@ -35,23 +37,6 @@ const int rounds = qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS") > 0
                        ? qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS")
                        : 3;
 constexpr int measureMs = 10'000;
-
-bool writeFile(const QString &path, const QByteArray &contents) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
-
-bool serveFiles(const QString &root) {
-    const QByteArray image(4096, '\x5a');
-    QFile tool(QStringLiteral(TESSARO_FAKE_FLASHER));
-    return writeFile(root + QStringLiteral("/firmware.bin"), image) &&
-           writeFile(root + QStringLiteral("/bootloaders/boot_app0.bin"), image) &&
-           writeFile(root + QStringLiteral("/bootloaders/bootloader_dio_40m.bin"), image) &&
-           writeFile(root + QStringLiteral("/bootloaders/partitions.bin"), image) &&
-           tool.open(QIODevice::ReadOnly) &&
-           writeFile(root + PlatformDescription::current().flasherServerPath(), tool.readAll());
-}
 
 /// Process ids of this process's children whose command name is the given one.
 QList<pid_t> childrenNamed(const QByteArray &name) {
@@ -68,17 +53,6 @@ QList<pid_t> childrenNamed(const QByteArray &name) {
         }
     }
     return found;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        settle(20);
-    }
-    return true;
 }
 
 struct Cost {
@@ -104,7 +78,7 @@ int main(int argc, char *argv[]) {
     prepareApplication();
 
     QTemporaryDir served;
-    if (!serveFiles(served.path()))
+    if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_FAKE_FLASHER)))
         return 1;
     FileServerProcess server(served.path());
     if (!server.ready() || !server.trustInThisProcess()) {
