@@ -12,7 +12,7 @@ class QScreen;
 class FrameHold {
 public:
     /// Where frames are held, one frame is drawn every this many refreshes.
-    static constexpr int refreshesPerHeldFrame = 2;
+    static constexpr int refreshesPerHeldFrame = 3;
 
     explicit FrameHold(qint64 refreshPeriodNs)
         : m_refreshPeriodNs(refreshPeriodNs) {}
