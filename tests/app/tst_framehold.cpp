@@ -41,7 +41,8 @@ private slots:
         // No vsync: after ten fast frames each frame waits out the held period.
         QTest::newRow("no vsync") << QList<qint64>(12, 4) << true << qint64(heldPeriod / ms - 4);
         // Once holding, a frame asked for after the held period does not wait.
-        QTest::newRow("no vsync, then a slow frame") << (QList<qint64>(12, 4) << 40) << true << qint64(0);
+        QTest::newRow("no vsync, then a slow frame")
+            << (QList<qint64>(12, 4) << heldPeriod / ms + 10) << true << qint64(0);
     }
     void holds() {
         QFETCH(QList<qint64>, gapsMs);
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(hold.holding());
         hold.setRefreshPeriod(period / 2); // the window moved to a 120 Hz screen
         now += 2 * ms;
-        QCOMPARE(hold.beforeFrame(now) / ms, heldPeriod / 2 / ms - 2);
+        QCOMPARE(hold.beforeFrame(now), period / 2 * FrameHold::refreshesPerHeldFrame - 2 * ms);
     }
 };
 
