@@ -1,8 +1,8 @@
 #include "FlashPageWindow.h"
 
-#include "app/ProgramStart.h"
-#include "runner/ActionCardController.h"
-#include "state/StepList.h"
+#include "ActionCardController.h"
+#include "ProgramStart.h"
+#include "StepList.h"
 
 #include <QEventLoop>
 #include <QQuickItem>

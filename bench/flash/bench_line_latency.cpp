@@ -8,7 +8,7 @@
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FlashPageWindow.h"
-#include "app/ProgramStart.h"
+#include "ProgramStart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "account/AccountProvider.h"
+#include "AccountProvider.h"
 
-#include "account/JsonText.h"
-#include "app/Settings.h"
-#include "app/StandardOutput.h"
+#include "JsonText.h"
+#include "Settings.h"
+#include "StandardOutput.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,10 +71,11 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-AccountProvider::AccountProvider(const Services &services, QObject *parent,
+AccountProvider::AccountProvider(const Settings &settings, QIODevice &standardOutput, QObject *parent,
                                  std::chrono::milliseconds renewalPeriod)
     : QObject(parent)
-    , m_services(services)
+    , m_settings(settings)
+    , m_standardOutput(standardOutput)
     , m_network(new QNetworkAccessManager(this)) {
     m_renewalTimer.setInterval(renewalPeriod);
     // Each firing presents the token held at that moment and does not wait for the answer.
@@ -198,22 +199,20 @@ void AccountProvider::logout() {
 }
 
 void AccountProvider::printLine(const QString &line) const {
-    writeLine(m_services.standardOutput, line);
+    writeLine(&m_standardOutput, line);
 }
 
 void AccountProvider::send(Method method, const QString &path,
                            const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
                            std::function<void(const Answer &)> handle) {
-    const Settings unconfigured;
-    const Settings &settings = m_services.settings ? *m_services.settings : unconfigured;
-    if (const QString hostError = settings.accountHostError(); !hostError.isEmpty()) {
+    if (const QString hostError = m_settings.accountHostError(); !hostError.isEmpty()) {
         printLine(hostError);
         // Completions always arrive later, never inside the call that asked.
         QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
         return;
     }
 
-    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(settings.accountHost(), path)));
+    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(m_settings.accountHost(), path)));
     // Status 200 is the only success; a redirect is an answer like any other and is not
     // followed, so the bearer token never travels to a place the settings did not name.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -1,8 +1,8 @@
-#include "app/ProgramStart.h"
+#include "ProgramStart.h"
 
-#include "app/Fonts.h"
-#include "platform/WindowBackdrop.h"
-#include "state/Store.h"
+#include "Fonts.h"
+#include "Store.h"
+#include "WindowBackdrop.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>

@@ -1,4 +1,4 @@
-#include "platform/SystemColorScheme.h"
+#include "SystemColorScheme.h"
 
 void SystemColorScheme::setDark(bool dark) {
     if (m_dark == dark)
@@ -9,7 +9,7 @@ void SystemColorScheme::setDark(bool dark) {
 
 #ifdef Q_OS_WIN
 
-#include "platform/WindowsThemeSetting.h"
+#include "WindowsThemeSetting.h"
 
 #include <QWinEventNotifier>
 

@@ -1,4 +1,4 @@
-#include "platform/WindowsThemeSetting.h"
+#include "WindowsThemeSetting.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "provisioning/DownloadJob.h"
+#include "DownloadJob.h"
 
-#include "state/CommandLog.h"
+#include "CommandLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,8 +12,9 @@
 
 DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
                          PlatformDescription platform, SupportDirectory directory,
-                         ActionItem::Completion done)
-    : m_host(std::move(host))
+                         ActionItem::Completion done, QObject *parent)
+    : QObject(parent)
+    , m_host(std::move(host))
     , m_requests(std::move(requests))
     , m_log(log)
     , m_platform(std::move(platform))

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "state/ActionItem.h"
+#include "ActionItem.h"
+#include "PlatformDescription.h"
+#include "SupportDirectory.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,7 +29,8 @@ struct DownloadRequest {
 /// writing the download step's lines into the page's log. It stops at the first
 /// failure; files saved before it stay saved. The job owns its network client, so a
 /// connection (and its TLS state) never outlives one step run. It deletes itself
-/// after calling the completion.
+/// after calling the completion; its parent (the step list's runs) ends it before that
+/// when it goes first.
 class DownloadJob : public QObject {
     Q_OBJECT
 
@@ -38,7 +39,7 @@ public:
     static constexpr int maximumRedirects = 5;
 
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
-                SupportDirectory directory, ActionItem::Completion done);
+                SupportDirectory directory, ActionItem::Completion done, QObject *parent = nullptr);
 
     void start();
 

@@ -1,20 +1,21 @@
 #pragma once
 
-#include "provisioning/LineCollector.h"
-#include "state/ActionItem.h"
+#include "ActionItem.h"
+#include "LineCollector.h"
+#include "StepServices.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class ProcessRunner;
-class Store;
 struct FlasherCommand;
 
 /// One run of the flashing tool for "Erase Chip" or "Install Firmware": releases the
 /// selected port, starts the tool, publishes and prints each of its output lines,
 /// and decides the step's result from this run's lines and the tool's exit. It
-/// deletes itself after calling the completion.
+/// deletes itself after calling the completion; its parent (the step list's runs)
+/// ends it before that when it goes first, and the tool with it.
 class FlasherRun : public QObject {
     Q_OBJECT
 
@@ -24,7 +25,8 @@ public:
     /// The text a successful run of each kind prints.
     static QString marker(Kind kind);
 
-    FlasherRun(Kind kind, const StepContext &context, ActionItem::Completion done);
+    FlasherRun(Kind kind, const StepServices &services, const StepContext &context,
+               ActionItem::Completion done, QObject *parent = nullptr);
 
     void start();
 
@@ -36,7 +38,8 @@ private:
     void fail(const QString &what);
 
     Kind m_kind;
-    QPointer<Store> m_store;
+    StepServices m_services;
+    QString m_portName;
     QPointer<CommandLog> m_log;
     ActionItem::Completion m_done;
 

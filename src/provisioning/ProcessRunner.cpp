@@ -1,4 +1,4 @@
-#include "provisioning/ProcessRunner.h"
+#include "ProcessRunner.h"
 
 ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     : QObject(parent)

@@ -1,48 +1,38 @@
-#include "provisioning/ProvisioningSteps.h"
+#include "ProvisioningSteps.h"
 
-#include "app/Services.h"
-#include "app/Settings.h"
-#include "provisioning/CompleteLater.h"
-#include "provisioning/DownloadJob.h"
-#include "provisioning/FlasherRun.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/ProvisioningFiles.h"
-#include "provisioning/SupportDirectory.h"
-#include "runner/Glyphs.h"
-#include "state/CommandLog.h"
-#include "state/StepList.h"
-#include "state/Store.h"
+#include "CommandLog.h"
+#include "CompleteLater.h"
+#include "DownloadJob.h"
+#include "FlasherRun.h"
+#include "PlatformDescription.h"
+#include "ProvisioningFiles.h"
+#include "Settings.h"
+#include "StepList.h"
+#include "SupportDirectory.h"
+
+namespace ProvisioningSteps {
 
 namespace {
 
 // Checks what every download needs before the first request; the runner shows the
 // error as one line, which for a setting names the variable to fix.
-void startDownload(const StepContext &context, QList<DownloadRequest> requests, ActionItem::Completion done) {
-    const Services *services = context.store ? &context.store->services() : nullptr;
-    if (!services || !services->settings || !services->supportDirectory) {
-        completeLater(std::move(done), StepOutcome::error(QStringLiteral("The download step is not set up")));
-        return;
-    }
-    const Settings &settings = *services->settings;
-    if (const QString error = settings.firmwareHostError(); !error.isEmpty()) {
+void startDownload(const StepServices &services, QObject *runs, const StepContext &context,
+                   QList<DownloadRequest> requests, ActionItem::Completion done) {
+    if (const QString error = services.settings.firmwareHostError(); !error.isEmpty()) {
         completeLater(std::move(done), StepOutcome::error(error));
         return;
     }
-    const PlatformDescription platform =
-        services->platform ? *services->platform : PlatformDescription::current();
-    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, platform,
-                                *services->supportDirectory, std::move(done));
+    auto *job = new DownloadJob(services.settings.firmwareHost(), std::move(requests), context.log,
+                                services.platform, services.supportDirectory, std::move(done), runs);
     job->start();
 }
 
-} // namespace
-
-namespace ProvisioningSteps {
-
-void downloadFiles(const StepContext &context, ActionItem::Completion done) {
+/// Fetches the four firmware images into the support directory.
+void downloadFiles(const StepServices &services, QObject *runs, const StepContext &context,
+                   ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
-    startDownload(context,
+    startDownload(services, runs, context,
                   {
                       {QStringLiteral("/firmware.bin"), ProvisioningFiles::firmware(), {}},
                       {QStringLiteral("/bootloaders/boot_app0.bin"), ProvisioningFiles::bootApp(),
@@ -55,62 +45,67 @@ void downloadFiles(const StepContext &context, ActionItem::Completion done) {
                   std::move(done));
 }
 
-void downloadTools(const StepContext &context, ActionItem::Completion done) {
+/// Fetches the flashing tool for this platform into the support directory.
+void downloadTools(const StepServices &services, QObject *runs, const StepContext &context,
+                   ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting download..."));
-    const Services *services = context.store ? &context.store->services() : nullptr;
-    const Settings *settings = services ? services->settings : nullptr;
     // A digest that is set but malformed must not silently turn the check off.
-    if (settings && !settings->flasherSha256Error().isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(settings->flasherSha256Error()));
+    if (const QString error = services.settings.flasherSha256Error(); !error.isEmpty()) {
+        completeLater(std::move(done), StepOutcome::error(error));
         return;
     }
-    const PlatformDescription platform =
-        services && services->platform ? *services->platform : PlatformDescription::current();
-    DownloadRequest tool{platform.flasherServerPath(), platform.flasherFileName(), {}};
+    DownloadRequest tool{services.platform.flasherServerPath(), services.platform.flasherFileName(), {}};
     tool.executable = true;
-    tool.expectedSha256 = settings ? settings->flasherSha256() : QString();
-    startDownload(context, {tool}, std::move(done));
+    tool.expectedSha256 = services.settings.flasherSha256();
+    startDownload(services, runs, context, {tool}, std::move(done));
 }
 
-void eraseChip(const StepContext &context, ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Erase, context, std::move(done)))->start();
+void runFlasher(FlasherRun::Kind kind, const StepServices &services, QObject *runs,
+                const StepContext &context, ActionItem::Completion done) {
+    (new FlasherRun(kind, services, context, std::move(done), runs))->start();
 }
 
-void installFirmware(const StepContext &context, ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Install, context, std::move(done)))->start();
+using Step = void (*)(const StepServices &, QObject *, const StepContext &, ActionItem::Completion);
+
+// Binds the list's services and its owner of runs into the step's run function.
+void append(StepList *list, const StepServices &services, const QString &name, const QString &icon,
+            Step step) {
+    QObject *runs = list->runs();
+    list->append(new ActionItem(
+        name, icon, [services, runs, step](const StepContext &context, ActionItem::Completion done) {
+            step(services, runs, context, std::move(done));
+        }));
 }
 
-namespace {
-ActionItem *downloadFilesItem() {
-    return new ActionItem(QStringLiteral("Download Files"), Glyphs::downloadFiles(), &downloadFiles);
+void eraseChip(const StepServices &services, QObject *runs, const StepContext &context,
+               ActionItem::Completion done) {
+    runFlasher(FlasherRun::Kind::Erase, services, runs, context, std::move(done));
 }
-ActionItem *downloadToolsItem() {
-    return new ActionItem(QStringLiteral("Download Tools"), Glyphs::downloadTool(), &downloadTools);
+
+void installFirmware(const StepServices &services, QObject *runs, const StepContext &context,
+                     ActionItem::Completion done) {
+    runFlasher(FlasherRun::Kind::Install, services, runs, context, std::move(done));
 }
-ActionItem *eraseChipItem() {
-    return new ActionItem(QStringLiteral("Erase Chip"), Glyphs::erase(), &eraseChip);
+
+StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {
+    auto *list = new StepList(parent);
+    append(list, services, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
+    append(list, services, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
+    if (withErase)
+        append(list, services, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
+    append(list, services, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
+    return list;
 }
-ActionItem *installFirmwareItem() {
-    return new ActionItem(QStringLiteral("Install Firmware"), Glyphs::install(), &installFirmware);
-}
+
 } // namespace
 
-StepList *makeFlashActions(QObject *parent) {
-    auto *list = new StepList(parent);
-    list->append(downloadFilesItem());
-    list->append(downloadToolsItem());
-    list->append(installFirmwareItem());
-    return list;
+StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
+    return makeList(services, icons, false, parent);
 }
 
-StepList *makeResetActions(QObject *parent) {
-    auto *list = new StepList(parent);
-    list->append(downloadFilesItem());
-    list->append(downloadToolsItem());
-    list->append(eraseChipItem());
-    list->append(installFirmwareItem());
-    return list;
+StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
+    return makeList(services, icons, true, parent);
 }
 
 } // namespace ProvisioningSteps

@@ -1,4 +1,4 @@
-#include "state/ProgressCardState.h"
+#include "ProgressCardState.h"
 
 #include <QMetaEnum>
 
@@ -6,10 +6,6 @@ namespace ProgressCardState {
 
 QString name(Value value) {
     return QString::fromLatin1(QMetaEnum::fromType<Value>().valueToKey(value));
-}
-
-QString toString(Value value) {
-    return QStringLiteral("ProgressCardState.") + name(value);
 }
 
 } // namespace ProgressCardState

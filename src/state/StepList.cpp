@@ -1,10 +1,14 @@
-#include "state/StepList.h"
+#include "StepList.h"
+
+StepList::StepList(QObject *parent)
+    : QObject(parent)
+    , m_runs(new QObject(this)) {}
 
 void StepList::append(ActionItem *item) {
     item->setParent(this);
     m_items.append(item);
 }
 
-QQmlListProperty<ActionItem> StepList::itemsProperty() {
-    return QQmlListProperty<ActionItem>(this, &m_items);
+QObjectList StepList::itemObjects() const {
+    return QObjectList(m_items.cbegin(), m_items.cend());
 }

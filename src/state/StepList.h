@@ -1,23 +1,21 @@
 #pragma once
 
-#include "state/ActionItem.h"
+#include "ActionItem.h"
 
 #include <QList>
 #include <QObject>
-#include <QQmlListProperty>
-#include <QtQml/qqmlregistration.h>
+#include <QObjectList>
 
-/// A page's fixed, ordered list of steps. It owns its items.
+/// A page's fixed, ordered list of steps. It owns its items, and the work its steps
+/// have going (downloads, runs of the flashing tool) as children of runs().
 class StepList : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Step lists are built in C++")
-    Q_PROPERTY(QQmlListProperty<ActionItem> items READ itemsProperty CONSTANT)
+    /// The items in order, for the views.
+    Q_PROPERTY(QObjectList items READ itemObjects CONSTANT)
     Q_PROPERTY(int count READ count CONSTANT)
 
 public:
-    explicit StepList(QObject *parent = nullptr)
-        : QObject(parent) {}
+    explicit StepList(QObject *parent = nullptr);
 
     /// Takes ownership of the item.
     void append(ActionItem *item);
@@ -25,7 +23,15 @@ public:
     int count() const { return int(m_items.size()); }
     ActionItem *at(int index) const { return m_items.at(index); }
 
+    /// The owner of this list's step runs: a run is its child from its start until it
+    /// deletes itself after completing, so deleting the list ends every run still going.
+    QObject *runs() const { return m_runs; }
+    /// The runs still going (or just completed and about to delete themselves).
+    QObjectList liveRuns() const { return m_runs->children(); }
+
 private:
-    QQmlListProperty<ActionItem> itemsProperty();
+    QObjectList itemObjects() const;
+
     QList<ActionItem *> m_items;
+    QObject *m_runs;
 };

@@ -1,6 +1,6 @@
+#include "AccountProvider.h"
 #include "HttpsTestServer.h"
-#include "account/AccountProvider.h"
-#include "app/Settings.h"
+#include "Settings.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -28,9 +28,7 @@ public:
         m_listening = server.listen();
         settings = Settings({}, server.hostAndPort(), {});
         m_output.open(QIODevice::ReadWrite);
-        services.standardOutput = &m_output;
-        services.settings = &settings;
-        provider = std::make_unique<AccountProvider>(services, nullptr, renewalPeriod);
+        provider = std::make_unique<AccountProvider>(settings, m_output, nullptr, renewalPeriod);
         notifications = std::make_unique<QSignalSpy>(provider.get(), &AccountProvider::changed);
     }
 
@@ -58,7 +56,6 @@ public:
 
     HttpsTestServer server;
     Settings settings;
-    Services services;
     std::unique_ptr<AccountProvider> provider;
     std::unique_ptr<QSignalSpy> notifications;
 

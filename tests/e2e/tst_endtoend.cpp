@@ -3,9 +3,9 @@
 // playing the flashing tool. Only the serial port source is a stand-in (no board here).
 // The test clicks and types; it reads what the window shows and what lands on disk.
 #include "ExpectedToolArguments.h"
+#include "ProgramStart.h"
 #include "StandInWorld.h"
-#include "app/ProgramStart.h"
-#include "state/Store.h"
+#include "Store.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>

@@ -23,11 +23,11 @@
 //
 // The window runs against the stand-in world (tests/support/StandInWorld.h): one
 // stand-in adapter, a loopback firmware server and account API, the stand-in tool.
+#include "ProgramStart.h"
+#include "Services.h"
 #include "StandInWorld.h"
-#include "app/ProgramStart.h"
-#include "app/Services.h"
-#include "app/StandardOutput.h"
-#include "state/Store.h"
+#include "StandardOutput.h"
+#include "Store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "PrivateSessionBus.h"
 #include "QmlTestEngine.h"
 #include "StandInPortal.h"
+#include "StepList.h"
 #include "TestStore.h"
-#include "state/StepList.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,5 +1,6 @@
+#include "ProgressCardStateText.h"
+#include "StandardOutput.h"
 #include "TestStore.h"
-#include "state/ProgressCardState.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -42,8 +43,8 @@ private slots:
 
     void printedLinesReachStandardOutput() {
         TestStore fixture;
-        fixture.store().printLine(QStringLiteral("In P"));
-        fixture.store().printLine(QStringLiteral("Error!"));
+        writeLine(fixture.store().standardOutput(), QStringLiteral("In P"));
+        writeLine(fixture.store().standardOutput(), QStringLiteral("Error!"));
         QCOMPARE(fixture.printedLines(), (QStringList{"In P", "Error!"}));
     }
 

@@ -1,6 +1,6 @@
 #include "StepRun.h"
 
-#include "state/StepList.h"
+#include "StepList.h"
 
 #include <QTest>
 

@@ -1,0 +1,199 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Tessaro
+
+// Runs a page's steps and shows the run: the progress list and the start button on
+// the left, the page's console on the right. What runs and what each row shows is
+// decided by the controller.
+Rectangle {
+    id: card
+
+    property string label
+    property StepList actions
+    property CommandLog commandProvider
+
+    radius: 10
+    clip: true
+    color: Theme.cardColor
+    border.color: Theme.cardColor
+
+    ActionCardController {
+        id: controller
+        selection: Store.selection
+        runFlag: Store.runFlag
+        standardOutput: Store.standardOutput
+        actions: card.actions
+        commandProvider: card.commandProvider
+        label: card.label
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.preferredWidth: 350
+            Layout.maximumWidth: 350
+            Layout.fillHeight: true
+            spacing: 0
+
+            Flickable {
+                id: progressList
+                objectName: "progressList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentHeight: progressColumn.implicitHeight + 40
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                // A short window shows only part of the list: keep the row that just
+                // changed (the running step, then the outcome) in view.
+                function reveal(item) {
+                    const top = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y - 20
+                    const bottom = top + item.height + 40
+                    if (top < contentY)
+                        contentY = Math.max(0, top)
+                    else if (bottom > contentY + height)
+                        contentY = Math.max(0, Math.min(bottom, contentHeight) - height)
+                }
+
+                Column {
+                    id: progressColumn
+                    x: 20
+                    y: 20
+                    width: progressList.width - 40
+
+                    Text {
+                        text: "Progress"
+                        font.family: Theme.textFamily
+                        font.pixelSize: 30
+                        font.weight: 800
+                        color: Theme.bodyTextColor
+                    }
+                    Item {
+                        width: 1
+                        height: 15
+                    }
+
+                    Repeater {
+                        model: card.actions ? card.actions.items : []
+
+                        ProgressCard {
+                            id: stepRow
+                            required property ActionItem modelData
+                            objectName: "stepRow"
+                            width: progressColumn.width
+                            title: modelData.name
+                            state: modelData.stateName
+                            isStep: true
+                            onStateChanged: if (state === "inProgress") progressList.reveal(stepRow)
+                            leading: Text {
+                                text: stepRow.modelData.icon
+                                font.family: Theme.iconFamily
+                                font.pixelSize: 30
+                                color: Theme.stepTextColor
+                            }
+                        }
+                    }
+
+                    ProgressCard {
+                        id: statusRow
+                        objectName: "statusRow"
+                        onStateChanged: if (state === "inProgress") progressList.reveal(statusRow)
+                        width: progressColumn.width
+                        title: controller.statusText
+                        state: controller.statusRaised ? "inProgress" : "pending"
+                        isStep: false
+                        leading: Item {
+                            readonly property color markColor: controller.statusFailed ? Theme.errorColor : Theme.green
+                            implicitWidth: 24
+                            implicitHeight: 24
+
+                            // The glow of a plain disc: drawn by one shader, with no pass
+                            // over the disc's own pixels.
+                            RectangularGlow {
+                                objectName: "statusGlow"
+                                anchors.fill: disc
+                                anchors.margins: -1.5
+                                glowRadius: 10
+                                color: parent.markColor
+                                cornerRadius: width / 2 + glowRadius
+                            }
+                            Rectangle {
+                                id: disc
+                                anchors.centerIn: parent
+                                width: 20
+                                height: 20
+                                radius: 10
+                                color: parent.markColor
+
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: controller.statusFailed ? Glyphs.failure : Glyphs.success
+                                    font.family: Theme.iconFamily
+                                    font.pixelSize: 15
+                                    color: "white"
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: startButton
+                objectName: "startButton"
+                Layout.fillWidth: true
+                Layout.margins: 20
+                enabled: controller.startEnabled
+                focusPolicy: Qt.StrongFocus
+                leftPadding: 50
+                rightPadding: 50
+                topPadding: 20
+                bottomPadding: 20
+                Accessible.name: card.label
+                onClicked: controller.start()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                contentItem: RowLayout {
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: card.label
+                        font.family: Theme.textFamily
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: "white"
+                    }
+                    Text {
+                        text: Glyphs.start
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 15
+                        color: "white"
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: Theme.primary
+                    opacity: startButton.enabled ? 1 : 0.5
+                    border.width: startButton.visualFocus ? 2 : 0
+                    border.color: Theme.bodyTextColor
+                }
+            }
+        }
+
+        Console {
+            objectName: "console"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            commandProvider: card.commandProvider
+            cornerRadius: card.radius
+        }
+    }
+}

@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaro
+
+// The selected port's USB vendor id and name, read again on every change of selection.
+ColumnLayout {
+    id: panel
+    spacing: 6
+
+    SerialDeviceInfo {
+        id: info
+        selection: Store.selection
+        portSource: Store.portSource
+        standardOutput: Store.standardOutput
+    }
+
+    component InfoLine: RowLayout {
+        id: line
+        required property string glyph
+        required property string label
+        required property string value
+        spacing: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+
+        Text {
+            text: line.glyph
+            font.family: Theme.iconFamily
+            font.pixelSize: 30
+            color: Theme.iconColor
+        }
+        Label {
+            text: line.value
+            font.pixelSize: 18
+        }
+    }
+
+    InfoLine {
+        objectName: "vendorIdLine"
+        glyph: "\ue322"
+        label: "Vendor ID"
+        value: info.vendorIdText
+    }
+    InfoLine {
+        objectName: "portNameLine"
+        glyph: "\ue1e0"
+        label: "Port"
+        value: info.portNameText
+    }
+    Label {
+        objectName: "infoError"
+        Layout.maximumWidth: 240
+        visible: info.errorText !== ""
+        text: info.errorText
+        color: Theme.errorColor
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+    }
+}
