@@ -54,7 +54,7 @@ std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store.get(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

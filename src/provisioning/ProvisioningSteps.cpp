@@ -61,9 +61,16 @@ void downloadTools(const StepServices &services, QObject *runs, const StepContex
     startDownload(services, runs, context, {tool}, std::move(done));
 }
 
-void runFlasher(FlasherRun::Kind kind, const StepServices &services, QObject *runs,
-                const StepContext &context, ActionItem::Completion done) {
-    (new FlasherRun(kind, services, context, std::move(done), runs))->start();
+/// Erases the whole flash with the flashing tool.
+void eraseChip(const StepServices &services, QObject *runs, const StepContext &context,
+               ActionItem::Completion done) {
+    (new FlasherRun(FlasherRun::Kind::Erase, services, context, std::move(done), runs))->start();
+}
+
+/// Writes the four images with the flashing tool.
+void installFirmware(const StepServices &services, QObject *runs, const StepContext &context,
+                     ActionItem::Completion done) {
+    (new FlasherRun(FlasherRun::Kind::Install, services, context, std::move(done), runs))->start();
 }
 
 using Step = void (*)(const StepServices &, QObject *, const StepContext &, ActionItem::Completion);
@@ -76,16 +83,6 @@ void append(StepList *list, const StepServices &services, const QString &name, c
         name, icon, [services, runs, step](const StepContext &context, ActionItem::Completion done) {
             step(services, runs, context, std::move(done));
         }));
-}
-
-void eraseChip(const StepServices &services, QObject *runs, const StepContext &context,
-               ActionItem::Completion done) {
-    runFlasher(FlasherRun::Kind::Erase, services, runs, context, std::move(done));
-}
-
-void installFirmware(const StepServices &services, QObject *runs, const StepContext &context,
-                     ActionItem::Completion done) {
-    runFlasher(FlasherRun::Kind::Install, services, runs, context, std::move(done));
 }
 
 StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {

@@ -1,5 +1,6 @@
 #include "ActionCardController.h"
 
+#include "ControllerInput.h"
 #include "StandardOutput.h"
 
 #include <QTimer>
@@ -28,30 +29,23 @@ ActionCardController::~ActionCardController() {
 }
 
 void ActionCardController::setSelection(Selection *selection) {
-    if (m_selection == selection)
+    if (!setInput(m_selection, selection, &Selection::portNameChanged, this,
+                  &ActionCardController::notifyView))
         return;
-    if (m_selection)
-        m_selection->disconnect(this);
-    m_selection = selection;
-    if (m_selection)
-        connect(m_selection, &Selection::portNameChanged, this, &ActionCardController::notifyView);
     emit inputsChanged();
     notifyView();
 }
 
 void ActionCardController::setRunFlag(RunFlag *runFlag) {
-    if (m_runFlag == runFlag)
+    if (!setInput(m_runFlag, runFlag))
         return;
-    m_runFlag = runFlag;
     emit inputsChanged();
     notifyView();
 }
 
 void ActionCardController::setStandardOutput(QIODevice *standardOutput) {
-    if (m_standardOutput == standardOutput)
-        return;
-    m_standardOutput = standardOutput;
-    emit inputsChanged();
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
 }
 
 void ActionCardController::setActions(StepList *actions) {

@@ -1,22 +1,19 @@
 #include "LoginFormController.h"
 
+#include "ControllerInput.h"
 #include "StandardOutput.h"
 
 LoginFormController::LoginFormController(QObject *parent)
     : QObject(parent) {}
 
 void LoginFormController::setProvider(AccountProvider *provider) {
-    if (m_provider == provider)
-        return;
-    m_provider = provider;
-    emit inputsChanged();
+    if (setInput(m_provider, provider))
+        emit inputsChanged();
 }
 
 void LoginFormController::setStandardOutput(QIODevice *standardOutput) {
-    if (m_standardOutput == standardOutput)
-        return;
-    m_standardOutput = standardOutput;
-    emit inputsChanged();
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
 }
 
 bool LoginFormController::submit(const QString &username, const QString &password, Path path) {

@@ -1,5 +1,6 @@
 #include "MenuWrapperController.h"
 
+#include "ControllerInput.h"
 #include "Glyphs.h"
 #include "StandardOutput.h"
 
@@ -7,22 +8,16 @@ MenuWrapperController::MenuWrapperController(QObject *parent)
     : QObject(parent) {}
 
 void MenuWrapperController::setRunFlag(RunFlag *runFlag) {
-    if (m_runFlag == runFlag)
+    if (!setInput(m_runFlag, runFlag, &RunFlag::inProgressChanged, this,
+                  &MenuWrapperController::selectionAllowedChanged))
         return;
-    if (m_runFlag)
-        m_runFlag->disconnect(this);
-    m_runFlag = runFlag;
-    if (m_runFlag)
-        connect(m_runFlag, &RunFlag::inProgressChanged, this,
-                &MenuWrapperController::selectionAllowedChanged);
     emit inputsChanged();
     emit selectionAllowedChanged();
 }
 
 template <typename T> void MenuWrapperController::setPageInput(QPointer<T> &input, T *value) {
-    if (input == value)
+    if (!setInput(input, value))
         return;
-    input = value;
     emit inputsChanged();
     emit operationPageChanged();
 }
@@ -44,10 +39,8 @@ void MenuWrapperController::setResetActions(StepList *actions) {
 }
 
 void MenuWrapperController::setStandardOutput(QIODevice *standardOutput) {
-    if (m_standardOutput == standardOutput)
-        return;
-    m_standardOutput = standardOutput;
-    emit inputsChanged();
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
 }
 
 QVariantList MenuWrapperController::pageIcons() {

@@ -1,32 +1,25 @@
 #include "SerialDeviceInfo.h"
 
+#include "ControllerInput.h"
 #include "StandardOutput.h"
 
 void SerialDeviceInfo::setSelection(Selection *selection) {
-    if (m_selection == selection)
+    if (!setInput(m_selection, selection, &Selection::portNameChanged, this, &SerialDeviceInfo::read))
         return;
-    if (m_selection)
-        m_selection->disconnect(this);
-    m_selection = selection;
-    if (m_selection)
-        connect(m_selection, &Selection::portNameChanged, this, &SerialDeviceInfo::read);
     emit inputsChanged();
     readWhenComplete();
 }
 
 void SerialDeviceInfo::setPortSource(PortSource *portSource) {
-    if (m_portSource == portSource)
+    if (!setInput(m_portSource, portSource))
         return;
-    m_portSource = portSource;
     emit inputsChanged();
     readWhenComplete();
 }
 
 void SerialDeviceInfo::setStandardOutput(QIODevice *standardOutput) {
-    if (m_standardOutput == standardOutput)
-        return;
-    m_standardOutput = standardOutput;
-    emit inputsChanged();
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
 }
 
 void SerialDeviceInfo::componentComplete() {

@@ -1,5 +1,7 @@
 #include "SerialSelect.h"
 
+#include "ControllerInput.h"
+
 #include "StandardOutput.h"
 
 #include <optional>
@@ -11,31 +13,22 @@ SerialSelect::SerialSelect(QObject *parent)
 }
 
 void SerialSelect::setSelection(Selection *selection) {
-    if (m_selection == selection)
-        return;
     const bool wasConnected = connected();
-    if (m_selection)
-        m_selection->disconnect(this);
-    m_selection = selection;
-    if (m_selection)
-        connect(m_selection, &Selection::portNameChanged, this, &SerialSelect::connectedChanged);
+    if (!setInput(m_selection, selection, &Selection::portNameChanged, this, &SerialSelect::connectedChanged))
+        return;
     emit inputsChanged();
     if (connected() != wasConnected)
         emit connectedChanged();
 }
 
 void SerialSelect::setPortSource(PortSource *portSource) {
-    if (m_portSource == portSource)
-        return;
-    m_portSource = portSource;
-    emit inputsChanged();
+    if (setInput(m_portSource, portSource))
+        emit inputsChanged();
 }
 
 void SerialSelect::setStandardOutput(QIODevice *standardOutput) {
-    if (m_standardOutput == standardOutput)
-        return;
-    m_standardOutput = standardOutput;
-    emit inputsChanged();
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
 }
 
 void SerialSelect::setTitle(const QString &title) {
