@@ -45,7 +45,9 @@ if(NOT EXISTS "${_mono_pkg}")
     if(TESSARO_UBUNTU_MONO_PACKAGE)
         message(FATAL_ERROR "TESSARO_UBUNTU_MONO_PACKAGE names a missing file: ${_mono_pkg}")
     endif()
-    find_program(NPM_PROGRAM NAMES npm npm.cmd REQUIRED)
+    # npm.cmd first: Node.js for Windows also ships an extensionless npm shell script,
+    # which Windows cannot run.
+    find_program(NPM_PROGRAM NAMES npm.cmd npm REQUIRED)
     message(STATUS "Fetching the Ubuntu Mono face (npm package @fontsource/ubuntu-mono@${_mono_version})")
     execute_process(
         COMMAND "${NPM_PROGRAM}" pack "@fontsource/ubuntu-mono@${_mono_version}" --silent

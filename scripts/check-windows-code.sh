@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Compiles the Windows-only code that needs no Qt with Debian's MinGW cross compiler, so
-# that it at least builds without a Windows machine: every src/**/*_win.cpp that
-# includes no Qt header (itself or through our own headers it includes) is compiled to
-# an object, and the program's resource script (icon, version details) with windres.
-# Windows files that use Qt are listed and left to a real Windows build.
+# Checks the Windows code as far as a Linux machine can, with Debian's MinGW cross
+# compiler (a real Windows compiler with the Windows API headers):
+#  1. every src/**/*_win.cpp is Qt-free and is compiled to an object;
+#  2. those objects are linked with a tiny driver (tests/platform/windows_link_driver.cpp)
+#     into a Windows program, against the system libraries the program links
+#     (-ldwmapi), so that every declaration matches its definition and every Windows
+#     function used exists in the import libraries;
+#  3. every other source file (src/ and tests/) with a Windows branch (Q_OS_WIN or
+#     _WIN32) gets a syntax-only pass as the Windows compiler sees it: _WIN32 is the
+#     compiler's own, so Qt's headers take their Windows form and the Windows API
+#     headers are real. The Qt headers are this machine's (their version is printed):
+#     branches for a newer Qt, and anything moc or the QML tools generate, are not seen;
+#  4. the program's resource script (icon, version details) is compiled with windres,
+#     with the version header the build generates.
 #
 # Usage: scripts/check-windows-code.sh [--install]
 #   --install  installs g++-mingw-w64-x86-64 first when it is missing (root or sudo)
-# Exit status: 0 everything compiled, 1 something failed, 77 no cross compiler (skipped).
+# Exit status: 0 everything passed, 1 something failed, 77 no cross compiler (skipped).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cxx=x86_64-w64-mingw32-g++
@@ -26,54 +35,104 @@ fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Does FILE include a Qt header, directly or through one of our own headers?
-declare -A seen=()
-uses_qt() {
-  local file=$1 include candidate
-  [ -n "${seen[$file]:-}" ] && return 1
-  seen[$file]=1
-  grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" && return 0
-  while read -r include; do
-    for candidate in "$root/src/$include" "$(dirname "$file")/$include"; do
-      if [ -f "$candidate" ] && uses_qt "$candidate"; then
-        return 0
-      fi
-    done
-  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
-  return 1
-}
-
 failed=0
-compiled=0
-# The same definitions a Qt build on Windows gives every file.
-flags=(-std=c++20 -Wall -Wextra -DUNICODE -D_UNICODE -I "$root/src")
-while read -r source; do
-  name=${source#"$root/"}
-  seen=()
-  if uses_qt "$source"; then
-    echo "left to a Windows build (uses Qt): $name"
-    continue
-  fi
-  if "$cxx" "${flags[@]}" -c "$source" -o "$out/$(basename "$source" .cpp).o"; then
-    echo "compiled: $name"
-    compiled=$((compiled + 1))
+check() { # check LABEL COMMAND...: runs the command, prints the outcome
+  local label=$1
+  shift
+  if "$@"; then
+    echo "ok: $label"
   else
-    echo "FAILED: $name"
+    echo "FAILED: $label"
     failed=1
   fi
-done < <(find "$root/src" -name '*_win.cpp' | sort)
-[ "$compiled" -gt 0 ] || echo "no Qt-free Windows source file yet"
+}
 
-# The version comes from the top CMakeLists.txt, as the real build passes it.
-version=$(sed -nE 's/^project\([^)]*VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")
-IFS=. read -r major minor patch <<<"$version"
-rc="$root/packaging/windows/tessaro-tools.rc"
-if "$windres" -I "$root/packaging/windows" -DTESSARO_VERSION_MAJOR="$major" -DTESSARO_VERSION_MINOR="$minor" \
-  -DTESSARO_VERSION_PATCH="$patch" -DTESSARO_VERSION_TEXT="\\\"$version\\\"" -O coff -o "$out/resources.o" "$rc"; then
-  echo "compiled: ${rc#"$root/"} (version $version)"
+# The same definitions a Qt build on Windows gives every file; our headers are included
+# by bare name from each folder under src/, as the build's include directories do.
+flags=(-std=c++20 -Wall -Wextra -DUNICODE -D_UNICODE)
+for dir in "$root"/src/*/; do flags+=(-I "${dir%/}"); done
+
+# 1 and 2: the Qt-free Windows files, compiled and linked.
+objects=()
+while read -r source; do
+  name=${source#"$root/"}
+  if grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$source"; then
+    echo "FAILED: $name includes Qt; *_win.cpp files stay Qt-free (the glue goes into the Qt file)"
+    failed=1
+    continue
+  fi
+  object="$out/$(basename "$source" .cpp).o"
+  check "compiled $name" "$cxx" "${flags[@]}" -c "$source" -o "$object"
+  [ -f "$object" ] && objects+=("$object")
+done < <(find "$root/src" -name '*_win.cpp' | sort)
+driver="$root/tests/platform/windows_link_driver.cpp"
+check "linked ${#objects[@]} Windows object(s) with ${driver#"$root/"} (-ldwmapi)" \
+  "$cxx" "${flags[@]}" "$driver" "${objects[@]}" -ldwmapi -o "$out/link-driver.exe"
+
+# 3: the syntax-only pass. Only Qt's own header folders are added, never the Linux
+# system include folder, so no Linux header can stand in for a Windows one.
+if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Network Qt6Test \
+  Qt6QuickTest 2>/dev/null); then
+  qt_version=$(pkg-config --modversion Qt6Core)
+  qt_includes=()
+  for flag in $qt_flags; do
+    case $flag in
+      -I*/mkspecs/*) ;; # the Linux platform definitions
+      -I* | -D*) qt_includes+=("$flag") ;;
+    esac
+  done
+  # What the build generates or takes from elsewhere: moc output (not needed for a
+  # syntax check, so empty), and the libserialport header (plain C with Windows branches).
+  stubs="$out/extra-includes"
+  mkdir -p "$stubs"
+  serialport_header=$(pkg-config --variable=includedir libserialport 2>/dev/null)/libserialport.h
+  [ -f "$serialport_header" ] && cp "$serialport_header" "$stubs/"
+  include_dirs=(-I "$stubs" -I "$root/tests/support")
+  # -Wno-attributes: MinGW's GCC objects to Qt's dllimport friend declarations.
+  syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}"
+    -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'
+    -DTESSARO_DEFAULT_ACCOUNT_HOST='""' -DTESSARO_DEFAULT_FLASHER_SHA256='""')
+  mapfile -t sources < <(grep -rlE --include='*.cpp' --include='*.h' '\b(Q_OS_WIN|_WIN32)\b' "$root/src" "$root/tests" |
+    sed -E 's/\.h$/.cpp/' | grep -v '_win\.cpp$' | sort -u)
+  # Side by side, one per core: each file parses Qt's headers on its own (no
+  # precompiled header, which would hide an include missing from a Windows branch).
+  for i in "${!sources[@]}"; do
+    source=${sources[$i]}
+    [ -f "$source" ] || continue
+    sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+\.moc)".*/\1/p' "$source" |
+      while read -r moc; do : >"$stubs/$moc"; done
+    (
+      status=0
+      "$cxx" "${syntax_flags[@]}" "$source" >"$out/syntax-$i.log" 2>&1 || status=$?
+      echo "$status" >"$out/syntax-$i.status"
+    ) &
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  done
+  wait
+  for i in "${!sources[@]}"; do
+    [ -f "$out/syntax-$i.status" ] || continue
+    label="syntax (Qt $qt_version headers) ${sources[$i]#"$root/"}"
+    if [ "$(cat "$out/syntax-$i.status")" = 0 ]; then
+      echo "ok: $label"
+    else
+      cat "$out/syntax-$i.log"
+      echo "FAILED: $label"
+      failed=1
+    fi
+  done
 else
-  echo "FAILED: ${rc#"$root/"}"
+  echo "FAILED: Qt's pkg-config files not found (scripts/install-deps.sh installs them)"
   failed=1
 fi
+
+# 4: the resource script, with the version header made from the same template as the build's.
+version=$(sed -nE 's/^project\([^)]*VERSION ([0-9]+)\.([0-9]+)\.([0-9]+).*/\1 \2 \3/p' "$root/CMakeLists.txt")
+read -r major minor patch <<<"$version"
+sed -e "s/@PROJECT_VERSION_MAJOR@/$major/" -e "s/@PROJECT_VERSION_MINOR@/$minor/" \
+  -e "s/@PROJECT_VERSION_PATCH@/$patch/" -e "s/@PROJECT_VERSION@/$major.$minor.$patch/" \
+  "$root/packaging/windows/tessaro-version.h.in" >"$out/tessaro-version.h"
+rc="$root/packaging/windows/tessaro-tools.rc"
+check "compiled ${rc#"$root/"} (version $major.$minor.$patch)" \
+  "$windres" -I "$root/packaging/windows" -I "$out" -O coff -o "$out/resources.o" "$rc"
 
 exit $failed

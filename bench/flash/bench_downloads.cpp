@@ -6,7 +6,8 @@
 //
 // The step runs in the real window over the real core. Its peak memory is the rise of
 // this process's peak resident memory over the step (the peak is reset just before
-// it), so what the window held before does not count.
+// it), so what the window held before does not count. Where the peak cannot be reset,
+// only the whole process's peak is printed, unjudged.
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FileServerProcess.h"
@@ -120,9 +121,10 @@ int main(int argc, char *argv[]) {
     std::vector<double> curlTimes;
     std::vector<double> bareQtTimes;
     std::vector<double> stepPeakMiB;
-    const bool peakResettable = resetPeakMemory();
+    // Without a reset (no writable /proc/self/clear_refs), the peak is the whole process's.
+    bool peakResettable = true;
     for (int round = 0; round < rounds; ++round) {
-        resetPeakMemory();
+        peakResettable = resetPeakMemory() && peakResettable;
         const double residentBefore = residentMiB();
         QElapsedTimer timer;
         timer.start();
@@ -156,7 +158,6 @@ int main(int argc, char *argv[]) {
     const double curlRate = totalMiB / median(curlTimes);
     const double ratio = stepRate / curlRate;
     const double bareQtRate = totalMiB / median(bareQtTimes);
-    const double peak = peakResettable ? median(stepPeakMiB) : peakResidentMiB();
     const double largestMiB = imageBytes / 1048576.0;
     reportFigure(QStringLiteral("Download Files, 4 x 16 MiB over loopback HTTPS (median of %1)").arg(rounds),
                  stepRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
@@ -171,7 +172,16 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("x"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Download Files throughput / bare Qt client"), stepRate / bareQtRate,
                  QStringLiteral("x"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,
-                 QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB), peak < 3 * largestMiB);
+    if (peakResettable) {
+        const double peak = median(stepPeakMiB);
+        reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,
+                     QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB),
+                     peak < 3 * largestMiB);
+    } else {
+        // The window's own memory is in this figure, so it says nothing about the step.
+        reportFigure(QStringLiteral("whole process peak memory, VmHWM (the peak cannot be reset here, "
+                                    "so the step's rise is not measured)"),
+                     peakResidentMiB(), QStringLiteral("MiB"), QStringLiteral("-"), true);
+    }
     return 0;
 }

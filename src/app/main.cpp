@@ -11,9 +11,17 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#ifdef Q_OS_WIN
+#include "ParentConsole.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 int main(int argc, char *argv[]) {
+#ifdef Q_OS_WIN
+    // The lines the program prints reach the console it was started from.
+    attachStandardOutputToParentConsole();
+#endif
     QGuiApplication app(argc, argv);
     prepareApplication();
     // Lets desktops match the window to the installed tessaro-tools.desktop entry and its icon.

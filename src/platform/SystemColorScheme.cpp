@@ -9,43 +9,24 @@ void SystemColorScheme::setDark(bool dark) {
 
 #ifdef Q_OS_WIN
 
-#include "WindowsThemeSetting.h"
+#include <QGuiApplication>
+#include <QStyleHints>
 
-#include <QWinEventNotifier>
-
-#include <memory>
-
-// Windows: the registry value, re-read whenever the key signals a change.
-class SystemColorSchemeReader : public QObject {
-public:
-    explicit SystemColorSchemeReader(SystemColorScheme *scheme)
-        : QObject(scheme)
-        , m_scheme(scheme) {
-        read();
-        if (!m_watch.isValid())
-            return;
-        m_notifier = std::make_unique<QWinEventNotifier>(m_watch.eventHandle());
-        connect(m_notifier.get(), &QWinEventNotifier::activated, this, [this] {
-            // The registration fires once; renew it before reading, so that a change
-            // made in between is not missed.
-            m_watch.rearm();
-            read();
-        });
-    }
-
-private:
-    void read() { m_scheme->setDark(readAppsUseDarkTheme().value_or(false)); }
-
-    SystemColorScheme *m_scheme;
-    PersonalizeKeyWatch m_watch;
-    // Declared after the watch: it must stop waiting before the watch closes the event.
-    std::unique_ptr<QWinEventNotifier> m_notifier;
-};
-
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Windows: Qt reads the user's choice for apps and reports its changes.
 SystemColorScheme::SystemColorScheme(QObject *parent)
     : QObject(parent) {
-    new SystemColorSchemeReader(this);
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const auto follow = [this](Qt::ColorScheme scheme) { setDark(scheme == Qt::ColorScheme::Dark); };
+    follow(hints->colorScheme());
+    connect(hints, &QStyleHints::colorSchemeChanged, this, follow);
 }
+#else
+// Qt before 6.5 does not tell; Windows builds ask for 6.8 (top CMakeLists.txt), so
+// this light-only stand-in is only ever compiled by the Linux check of Windows code.
+SystemColorScheme::SystemColorScheme(QObject *parent)
+    : QObject(parent) {}
+#endif
 
 SystemColorScheme::~SystemColorScheme() = default;
 

@@ -7,9 +7,9 @@ class SystemColorSchemeReader;
 /// Whether the system prefers a dark look, followed while the program runs.
 ///
 /// Linux and other desktops with the portal: the `color-scheme` setting of the
-/// desktop portal on the session bus, and its change signal. Windows: the user's
-/// "apps use light theme" choice in the registry, and its change notification.
-/// Where neither answers, the look is light.
+/// desktop portal on the session bus, and its change signal. Windows: Qt's own
+/// reading of the user's choice for apps (QStyleHints::colorScheme) and its change
+/// signal. Where neither answers, the look is light.
 class SystemColorScheme : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)

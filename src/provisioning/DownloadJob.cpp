@@ -1,13 +1,14 @@
 #include "DownloadJob.h"
 
 #include "CommandLog.h"
+#include "WholeFileWrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
@@ -106,36 +107,34 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     }
     if (m_log)
         m_log->publish(QStringLiteral("Saving file..."));
-    if (!save(request, body)) {
+    if (m_directory.isEmpty()) {
+        const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
+        if (!lookup.ok()) {
+            finish(StepOutcome::failure());
+            return;
+        }
+        m_directory = lookup.path;
+    }
+    if (m_log)
+        m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
+    saveAndContinue(body, 1);
+}
+
+void DownloadJob::saveAndContinue(const QByteArray &body, int attempt) {
+    const DownloadRequest &request = m_requests.at(m_next);
+    const WholeFileWrite written =
+        writeWholeFile(QDir(m_directory).filePath(request.fileName), body, request.executable);
+    if (written == WholeFileWrite::ReplaceRefused && attempt < replaceAttempts) {
+        QTimer::singleShot(replaceRetryInterval, this,
+                           [this, body, attempt] { saveAndContinue(body, attempt + 1); });
+        return;
+    }
+    if (written != WholeFileWrite::Written) {
         finish(StepOutcome::failure());
         return;
     }
     ++m_next;
     sendNext();
-}
-
-bool DownloadJob::save(const DownloadRequest &request, const QByteArray &body) {
-    if (m_directory.isEmpty()) {
-        const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
-        if (!lookup.ok())
-            return false;
-        m_directory = lookup.path;
-    }
-    if (m_log)
-        m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
-
-    QSaveFile file(QDir(m_directory).filePath(request.fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the temporary file, so the tool is never in place with wider rights.
-    if (request.executable &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        return false;
-    if (file.write(body) != body.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 void DownloadJob::finish(StepOutcome outcome) {

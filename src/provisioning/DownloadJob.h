@@ -37,6 +37,15 @@ class DownloadJob : public QObject {
 public:
     /// Redirects followed before a response counts; one more fails the download.
     static constexpr int maximumRedirects = 5;
+    /// Writes tried when the old file cannot be replaced. On Windows a virus scanner (or
+    /// a tool still running) holds a file for a moment, so about a second is allowed for
+    /// it to let go; elsewhere a refused replace does not pass.
+#ifdef Q_OS_WIN
+    static constexpr int replaceAttempts = 5;
+#else
+    static constexpr int replaceAttempts = 1;
+#endif
+    static constexpr int replaceRetryInterval = 250; // ms
 
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
                 SupportDirectory directory, ActionItem::Completion done, QObject *parent = nullptr);
@@ -47,8 +56,8 @@ private:
     void sendNext();
     void get(const QUrl &url);
     void handleReply(QNetworkReply *reply);
-    /// Writes the body next to the target and puts it in place only once it is whole.
-    bool save(const DownloadRequest &request, const QByteArray &body);
+    /// Saves the current request's body, then moves on to the next request.
+    void saveAndContinue(const QByteArray &body, int attempt);
     void finish(StepOutcome outcome);
 
     QString m_host;

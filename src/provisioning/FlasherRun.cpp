@@ -36,10 +36,12 @@ void FlasherRun::start() {
         fail(QStringLiteral("No serial port is selected"));
         return;
     }
-    // The tool needs the port to itself: drop whatever handle the serial library holds.
-    const SerialResult<bool> released = m_services.portSource.closePortByName(m_portName);
-    if (released.hasError()) {
-        fail(released.error().displayText());
+    // The tool needs the port to itself. The program never opens it, so this is only a
+    // request to the serial library to close its handle; it releases nothing that the
+    // library does not hold open, and a port held by another program stays held.
+    const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
+    if (closeRequested.hasError()) {
+        fail(closeRequested.error().displayText());
         return;
     }
     launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.path)

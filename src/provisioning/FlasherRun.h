@@ -11,8 +11,8 @@
 class ProcessRunner;
 struct FlasherCommand;
 
-/// One run of the flashing tool for "Erase Chip" or "Install Firmware": releases the
-/// selected port, starts the tool, publishes and prints each of its output lines,
+/// One run of the flashing tool for "Erase Chip" or "Install Firmware": asks the serial
+/// library to close the selected port, starts the tool, publishes and prints each of its output lines,
 /// and decides the step's result from this run's lines and the tool's exit. It
 /// deletes itself after calling the completion; its parent (the step list's runs)
 /// ends it before that when it goes first, and the tool with it.

@@ -1,5 +1,9 @@
 #include "ProcessRunner.h"
 
+#ifdef Q_OS_WIN
+#include "ChildProcessJob.h"
+#endif
+
 ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     : QObject(parent)
     , m_sink(std::move(sink)) {
@@ -35,6 +39,12 @@ ProcessRunner::~ProcessRunner() {
 void ProcessRunner::run(const QString &program, const QStringList &arguments) {
     m_reported = false;
     m_process.start(program, arguments, QIODevice::ReadOnly);
+#ifdef Q_OS_WIN
+    // Tied right after the start: anything the child starts later (a packed tool
+    // unpacks itself first, then starts its real program) is in the job already.
+    if (const qint64 id = m_process.processId())
+        tieChildToThisProgram(static_cast<unsigned long>(id));
+#endif
 }
 
 void ProcessRunner::kill() {

@@ -4,6 +4,14 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include "CodePageText.h"
+
+namespace {
+constexpr unsigned systemAnsiCodePage = 0; // CP_ACP
+}
+#endif
+
 LibSerialPortSource::LibSerialPortSource(SerialLibrary library)
     : m_library(std::move(library)) {}
 
@@ -84,12 +92,25 @@ SerialResult<std::optional<QString>> LibSerialPortSource::description(const QStr
 
 SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName) {
     return withPort<bool>(portName, false, [this](sp_port *port) {
-        // A handle that was never opened answers with an error; there is nothing to undo.
+        // Only a request: this handle was just looked up, never opened, so the library
+        // answers with an error and releases nothing. The program opens no port, so no
+        // handle of its own is left holding one.
         m_library.closePort(port);
         return SerialResult<bool>(true);
     });
 }
 
+#ifdef Q_OS_WIN
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes) {
+    return decodeDescription(bytes, systemAnsiCodePage);
+}
+
+std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes, unsigned codePage) {
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromStdWString(wideFromCodePage(bytes, codePage));
+}
+#else
 std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes) {
     if (!bytes)
         return std::nullopt;
@@ -101,3 +122,4 @@ std::optional<QString> LibSerialPortSource::decodeDescription(const char *bytes)
         return text;
     return QString::fromLatin1(view);
 }
+#endif

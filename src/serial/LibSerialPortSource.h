@@ -19,9 +19,15 @@ public:
     SerialResult<std::optional<QString>> description(const QString &portName) override;
     SerialResult<bool> closePortByName(const QString &portName) override;
 
-    /// A port description as the library hands it over: UTF-8, or ISO-8859-1 when the
-    /// bytes are not valid UTF-8; no value for a null pointer.
+    /// A port description as the library hands it over; no value for a null pointer.
+    /// Windows: in the system's ANSI code page, since the library reads the device's
+    /// name with the system's ANSI functions. Elsewhere: UTF-8, or ISO-8859-1 when the
+    /// bytes are not valid UTF-8.
     static std::optional<QString> decodeDescription(const char *bytes);
+#ifdef Q_OS_WIN
+    /// The same for bytes in the given ANSI code page.
+    static std::optional<QString> decodeDescription(const char *bytes, unsigned codePage);
+#endif
 
 private:
     template <typename T, typename Read>

@@ -24,7 +24,8 @@ public:
     virtual SerialResult<std::optional<int>> vendorId(const QString &portName) = 0;
     /// The port's description; no value when the library has none or cannot find the port.
     virtual SerialResult<std::optional<QString>> description(const QString &portName) = 0;
-    /// Closes any handle the library holds on the port, so that another program can
-    /// open it. True when the port was found (the close itself reports nothing).
+    /// Asks the library to close its handle on the port, so that another program can
+    /// open it. True when the port was found; whether a handle was open, and so whether
+    /// anything was released, is not reported.
     virtual SerialResult<bool> closePortByName(const QString &portName) = 0;
 };

@@ -265,10 +265,13 @@ private slots:
         const QString closedPort = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
 
-        QTest::newRow("no host configured") << QString() << Settings({}, {}, {}).accountHostError();
+        QTest::newRow("no host configured")
+            << QString()
+            << QStringLiteral("No server configured: set TESSARO_ACCOUNT_HOST to the server's host name "
+                              "(host or host:port)");
         QTest::newRow("host with a path")
             << QStringLiteral("evil.example/x")
-            << Settings({}, QStringLiteral("evil.example/x"), {}).accountHostError();
+            << QStringLiteral("TESSARO_ACCOUNT_HOST is not a host name or host:port: \"evil.example/x\"");
         QTest::newRow("connection refused")
             << closedPort << QStringLiteral("Account server not reachable: *");
     }

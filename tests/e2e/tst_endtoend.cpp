@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(readLines(recorded),
                  expectedInstallArguments(StandInWorld::portName(),
                                           [&](const QString &image) { return s.supportFile(image); }));
-        // The tool was started only after the program let go of the port.
+        // The program asked the serial library to close the chosen port for the tool (a
+        // request: the program never opened the port).
         QCOMPARE(s.world().ports().closedPorts(), QStringList{StandInWorld::portName()});
     }
 

@@ -9,11 +9,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -38,6 +40,14 @@ void writeFile(const QString &path, const QByteArray &contents) {
 
 QByteArray newBody(int index) {
     return QByteArray("new image ") + QByteArray::number(index) + QByteArray(2000, char('a' + index));
+}
+
+/// The firmware server's routes for the four images, each with its newBody().
+QMap<QByteArray, Response> newImageRoutes() {
+    QMap<QByteArray, Response> routes;
+    for (int i = 0; i < 4; ++i)
+        routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+    return routes;
 }
 
 /// A firmware server on loopback, a support directory whose path has spaces, and a
@@ -68,6 +78,12 @@ public:
     CommandLog &log() { return *m_store->store().commandFlashProvider(); }
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return QDir(m_directory).filePath(name); }
+    /// The support directory with an "old" copy of each image in it.
+    void putOldImages() {
+        QVERIFY(QDir().mkpath(m_directory));
+        for (const QString &name : imageFiles)
+            writeFile(filePath(name), "old");
+    }
     void useSupportDirectory(const QString &path) {
         m_support = std::make_unique<SupportDirectory>(path);
         configure(m_settings->firmwareHost(), m_settings->flasherSha256());
@@ -133,13 +149,8 @@ private slots:
     void downloadFilesFetchesAndReplacesAllFourImages() {
         Harness h;
         QVERIFY(h.listening());
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
-        h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
         h.log().publish(QStringLiteral("earlier line"));
         QSignalSpy notified(&h.log(), &CommandLog::changed);
 
@@ -277,14 +288,19 @@ private slots:
         QTest::addColumn<bool>("windows");
         QTest::addColumn<QByteArray>("requestPath");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("linux") << false << QByteArray("/utils/linux/flasher") << "flasher";
-        QTest::newRow("windows") << true << QByteArray("/utils/windows/flasher.exe") << "flasher.exe";
+        // <temp> stands for the temporary folder that holds "support dir", in the row's form.
+        QTest::addColumn<QString>("savedLine");
+        QTest::newRow("linux") << false << QByteArray("/utils/linux/flasher") << "flasher"
+                               << "Saved in <temp>/support dir/flasher";
+        QTest::newRow("windows") << true << QByteArray("/utils/windows/flasher.exe") << "flasher.exe"
+                                 << "Saved in <temp>\\support dir\\flasher.exe";
     }
 
     void downloadToolsPerPlatform() {
         QFETCH(bool, windows);
         QFETCH(QByteArray, requestPath);
         QFETCH(QString, fileName);
+        QFETCH(QString, savedLine);
         const PlatformDescription platform =
             windows ? PlatformDescription::forWindows() : PlatformDescription::forLinux();
         Harness h(platform);
@@ -304,9 +320,11 @@ private slots:
         QCOMPARE(readFile(h.filePath(fileName)), QByteArray("tool bytes"));
         QCOMPARE(QFile::permissions(h.filePath(fileName)) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString shownPath = platform.nativePath(h.directory()) + (windows ? "\\" : "/") + fileName;
-        QCOMPARE(h.log().lines(),
-                 (QStringList{"Starting download...", "Saving file...", "Saved in " + shownPath}));
+        QString temp = QFileInfo(h.directory()).path();
+        if (windows)
+            temp.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        savedLine.replace(QStringLiteral("<temp>"), temp);
+        QCOMPARE(h.log().lines(), (QStringList{"Starting download...", "Saving file...", savedLine}));
     }
 
     void flasherDigest_data() {
@@ -389,44 +407,57 @@ private slots:
     }
 
     void redirects_data() {
-        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("hops");      // for each file the step fetches
         QTest::addColumn<bool>("relative"); // Location given as a path on the same server
         QTest::addColumn<bool>("followed");
-        QTest::newRow("one") << 1 << false << true;
-        QTest::newRow("one, relative") << 1 << true << true;
-        QTest::newRow("five") << 5 << false << true;
-        QTest::newRow("six") << 6 << false << false;
+        QTest::addColumn<int>("requests");
+        // The sixth hop is never asked for.
+        QTest::newRow("one") << "Download Tools" << 1 << false << true << 2;
+        QTest::newRow("one, relative") << "Download Tools" << 1 << true << true << 2;
+        QTest::newRow("five") << "Download Tools" << 5 << false << true << 6;
+        QTest::newRow("six") << "Download Tools" << 6 << false << false << 6;
+        // The cap counts the hops of one file, not of the whole step.
+        QTest::newRow("files, two for each image") << "Download Files" << 2 << false << true << 12;
     }
 
     void redirects() {
+        QFETCH(QString, step);
         QFETCH(int, hops);
         QFETCH(bool, relative);
         QFETCH(bool, followed);
+        QFETCH(int, requests);
         Harness h;
         QVERIFY(h.listening());
+        const bool tools = step == "Download Tools";
+        const QStringList startPaths = tools ? QStringList{"/utils/linux/flasher"} : imagePaths;
+        const QStringList files = tools ? QStringList{"flasher"} : imageFiles;
         QMap<QByteArray, Response> routes;
-        QByteArray from = "/utils/linux/flasher";
-        for (int hop = 1; hop <= hops; ++hop) {
-            const QByteArray to = "/hop" + QByteArray::number(hop);
-            routes.insert(from, Response::redirect(
-                                    relative ? to : h.server().url(QString::fromLatin1(to)).toEncoded()));
-            from = to;
+        for (int file = 0; file < startPaths.size(); ++file) {
+            QByteArray from = startPaths.at(file).toUtf8();
+            for (int hop = 1; hop <= hops; ++hop) {
+                const QByteArray to = "/hop" + QByteArray::number(file) + "-" + QByteArray::number(hop);
+                routes.insert(from, Response::redirect(
+                                        relative ? to : h.server().url(QString::fromLatin1(to)).toEncoded()));
+                from = to;
+            }
+            routes.insert(from, Response::ok(newBody(file)));
         }
-        routes.insert(from, Response::ok("tool after redirects"));
         h.server().setRoutes(routes);
         QVERIFY(QDir().mkpath(h.directory()));
-        writeFile(h.filePath("flasher"), "old tool");
+        for (const QString &name : files)
+            writeFile(h.filePath(name), "old");
 
-        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QCOMPARE(outcome->succeeded(), followed);
-        // The sixth hop is never asked for.
-        QCOMPARE(h.server().requests().size(), qMin(hops, 5) + 1);
+        QVERIFY2(outcome->succeeded() == followed, qPrintable(outcome->message));
+        QCOMPARE(h.server().requests().size(), requests);
         if (followed) {
-            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("tool after redirects"));
+            for (int file = 0; file < files.size(); ++file)
+                QCOMPARE(readFile(h.filePath(files.at(file))), newBody(file));
         } else {
             QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
-            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
+            QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old"));
             QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
         }
     }
@@ -487,9 +518,7 @@ private slots:
         Harness h;
         QVERIFY(h.listening());
         ClearTextServer clearText;
-        QMap<QByteArray, Response> routes;
-        for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), Response::ok(newBody(i)));
+        QMap<QByteArray, Response> routes = newImageRoutes();
         if (fault.startsWith("cut")) {
             const int index = fault.mid(3).toInt();
             Response cut = Response::ok(newBody(index));
@@ -497,9 +526,7 @@ private slots:
             routes.insert(imagePaths.at(index).toUtf8(), cut);
         }
         h.server().setRoutes(routes);
-        QVERIFY(QDir().mkpath(h.directory()));
-        for (const QString &name : imageFiles)
-            writeFile(h.filePath(name), "old");
+        h.putOldImages();
         if (fault == "down") {
             h.configure(closedHost());
         } else if (fault == "plain") {
@@ -532,6 +559,40 @@ private slots:
         for (const QString &name : leftOver)
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
     }
+
+#ifdef Q_OS_WIN
+    // A virus scanner holds a new file for a moment, and an old one cannot be replaced
+    // while it does; the save waits about a second for it before the step fails.
+    void heldImageIsReplacedOnceReleased_data() {
+        QTest::addColumn<int>("releaseAfterMs"); // negative: held throughout
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("released after 300 ms") << 300 << true;
+        QTest::newRow("held throughout") << -1 << false;
+    }
+
+    void heldImageIsReplacedOnceReleased() {
+        QFETCH(int, releaseAfterMs);
+        QFETCH(bool, replaced);
+        Harness h;
+        QVERIFY(h.listening());
+        h.server().setRoutes(newImageRoutes());
+        h.putOldImages();
+
+        // Qt opens files without sharing their deletion, as a scanner does.
+        QFile holder(h.filePath(QStringLiteral("firmware.bin")));
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        if (releaseAfterMs >= 0)
+            QTimer::singleShot(releaseAfterMs, &holder, [&holder] { holder.close(); });
+        const auto outcome = h.run(QStringLiteral("Download Files"));
+        holder.close();
+
+        QVERIFY(outcome);
+        QCOMPARE(outcome->succeeded(), replaced);
+        QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
+                 replaced ? newBody(0) : QByteArray("old"));
+        QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
+    }
+#endif
 
     void aSecondRunDownloadsEverythingAgain() {
         Harness h;

@@ -262,21 +262,47 @@ private slots:
         QCOMPARE(vendorId.value(), std::optional<int>(0x1A86));
     }
 
+    // Windows hands over descriptions in its ANSI code page (the rows name it); other
+    // systems in UTF-8, with Latin-1 for older drivers.
     void descriptionDecoding_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("windowsCodePage");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ascii") << QByteArray("USB2.0-Serial") << QStringLiteral("USB2.0-Serial");
-        QTest::newRow("valid UTF-8") << QByteArray("Ger\xc3\xa4t \xe2\x80\x93 CH340")
+        const QByteArray cyrillicCp1251("\xcf\xee\xf0\xf2 USB-SERIAL"); // "Порт" in CP1251
+#ifdef Q_OS_WIN
+        QTest::newRow("ascii") << QByteArray("USB2.0-Serial") << 1252 << QStringLiteral("USB2.0-Serial");
+        QTest::newRow("CP1251 bytes")
+            << cyrillicCp1251 << 1251 << QStringLiteral("\u041f\u043e\u0440\u0442 USB-SERIAL");
+        QTest::newRow("CP1252 bytes")
+            << QByteArray("Ger\xe4t \xb5") << 1252 << QStringLiteral("Ger\u00e4t \u00b5");
+        QTest::newRow("CP1253 bytes") << QByteArray("\xd3\xf5\xf3\xea\xe5\xf5\xde") << 1253
+                                      << QStringLiteral("\u03a3\u03c5\u03c3\u03ba\u03b5\u03c5\u03ae");
+        QTest::newRow("empty") << QByteArray("") << 1252 << QString();
+#else
+        QTest::newRow("ascii") << QByteArray("USB2.0-Serial") << 0 << QStringLiteral("USB2.0-Serial");
+        QTest::newRow("valid UTF-8") << QByteArray("Ger\xc3\xa4t \xe2\x80\x93 CH340") << 0
                                      << QStringLiteral("Ger\u00e4t \u2013 CH340");
-        QTest::newRow("Latin-1 bytes") << QByteArray("Ger\xe4t \xb5") << QStringLiteral("Ger\u00e4t \u00b5");
-        QTest::newRow("UTF-8 cut off at the end") << QByteArray("caf\xc3") << QStringLiteral("caf\u00c3");
-        QTest::newRow("empty") << QByteArray("") << QString();
+        QTest::newRow("Latin-1 bytes")
+            << QByteArray("Ger\xe4t \xb5") << 0 << QStringLiteral("Ger\u00e4t \u00b5");
+        QTest::newRow("CP1251 bytes")
+            << cyrillicCp1251 << 0 << QStringLiteral("\u00cf\u00ee\u00f0\u00f2 USB-SERIAL");
+        QTest::newRow("UTF-8 cut off at the end")
+            << QByteArray("caf\xc3") << 0 << QStringLiteral("caf\u00c3");
+        QTest::newRow("empty") << QByteArray("") << 0 << QString();
+#endif
     }
 
     void descriptionDecoding() {
         QFETCH(QByteArray, bytes);
+        QFETCH(int, windowsCodePage);
         QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+        const auto decoded =
+            LibSerialPortSource::decodeDescription(bytes.constData(), unsigned(windowsCodePage));
+#else
+        Q_UNUSED(windowsCodePage);
         const auto decoded = LibSerialPortSource::decodeDescription(bytes.constData());
+#endif
         QVERIFY(decoded.has_value());
         QCOMPARE(*decoded, expected);
     }

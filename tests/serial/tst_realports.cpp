@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <libserialport.h>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
@@ -15,15 +16,34 @@ namespace {
 template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
     return result.hasError() ? result.error().displayText().toUtf8() : QByteArray();
 }
+
+/// The ports of the board's adapter (USB vendor 0x1A86) as the library lists them, read
+/// straight from its own calls rather than through the program's port source.
+/// False when the library fails to list the ports.
+bool listAdapterPortsWithTheLibrary(QStringList &names) {
+    sp_port **list = nullptr;
+    if (sp_list_ports(&list) != SP_OK)
+        return false;
+    if (!list)
+        return true;
+    for (sp_port **port = list; *port; ++port) {
+        int vendorId = 0;
+        if (sp_get_port_usb_vid_pid(*port, &vendorId, nullptr) == SP_OK && vendorId == 0x1A86)
+            names.append(QString::fromUtf8(sp_get_port_name(*port)));
+    }
+    sp_free_port_list(list);
+    return true;
+}
 } // namespace
 
-// The real library on this machine: whatever serial ports it has, none can belong to
-// the board's adapter, so the card built on the real port source offers nothing.
+// The real library on this machine: the card built on the real port source offers
+// exactly the adapter's ports the library reports (none on most build machines, the
+// plugged-in boards on a technician's).
 class TestRealPorts : public QObject {
     Q_OBJECT
 
 private slots:
-    void realEnumerationOffersNoAdapter() {
+    void cardOffersTheAdapterPortsTheLibraryReports() {
         LibSerialPortSource source;
         const auto names = source.portNames();
         QVERIFY2(!names.hasError(), errorOf(names).constData());
@@ -32,6 +52,9 @@ private slots:
             const auto vendorId = source.vendorId(name);
             QVERIFY2(!vendorId.hasError(), errorOf(vendorId).constData());
         }
+        QStringList adapterPorts;
+        QVERIFY(listAdapterPortsWithTheLibrary(adapterPorts));
+        qInfo() << "adapter ports the library reports:" << adapterPorts;
 
         TestStore store([&](Services &services) { services.portSource = &source; });
         QQmlEngine engine;
@@ -42,13 +65,24 @@ private slots:
 
         auto *select = card->findChild<SerialSelect *>();
         QVERIFY(select);
-        QVERIFY(!select->hasPorts());
+        QStringList offered;
+        for (const SerialPortEntry &entry : select->ports()->entries())
+            offered.append(entry.name);
+        QCOMPARE(offered, adapterPorts);
         QCOMPARE(select->errorText(), QString());
-        auto *noDevices = card->findChild<QQuickItem *>(QStringLiteral("noDevices"));
-        QVERIFY(noDevices);
-        QCOMPARE(noDevices->property("text").toString(), QStringLiteral("No Devices Detected"));
-        QVERIFY(!card->findChild<QQuickItem *>(QStringLiteral("portCombo")));
         QCOMPARE(store.printedLines(), QStringList{});
+
+        auto *noDevices = card->findChild<QQuickItem *>(QStringLiteral("noDevices"));
+        auto *portCombo = card->findChild<QQuickItem *>(QStringLiteral("portCombo"));
+        if (adapterPorts.isEmpty()) {
+            QVERIFY(noDevices);
+            QCOMPARE(noDevices->property("text").toString(), QStringLiteral("No Devices Detected"));
+            QVERIFY(!portCombo);
+        } else {
+            QVERIFY(portCombo);
+            QCOMPARE(portCombo->property("count").toInt(), adapterPorts.size());
+            QVERIFY(!noDevices);
+        }
     }
 };
 

@@ -1,6 +1,4 @@
-#include "PrivateSessionBus.h"
 #include "QmlTestEngine.h"
-#include "StandInPortal.h"
 #include "StepList.h"
 #include "TestStore.h"
 
@@ -12,18 +10,31 @@
 #include <memory>
 #include <vector>
 
+#ifndef Q_OS_WIN
+#include "PrivateSessionBus.h"
+#include "StandInPortal.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
+#ifdef Q_OS_WIN
+class StandInPortal;
+#endif
+
 // What the shell's view tests drive from QML: the store's printed lines, log writes,
-// step states as a finished run leaves them, and the desktop portal's colour scheme.
+// step states as a finished run leaves them, and the desktop portal's colour scheme
+// (Linux; on Windows the system's own setting cannot be changed from a test).
 class ShellTestHelper : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool drivesColorScheme READ drivesColorScheme CONSTANT)
 
 public:
     ShellTestHelper(TestStore *store, StandInPortal *portal, QObject *parent)
         : QObject(parent)
         , m_store(store)
         , m_portal(portal) {}
+
+    bool drivesColorScheme() const { return m_portal != nullptr; }
 
     /// Lines printed since the last forgetPrinted().
     Q_INVOKABLE QStringList printedLines() const { return m_store->printedLines().mid(m_forgotten); }
@@ -35,7 +46,7 @@ public:
         for (ActionItem *step : steps->items())
             step->setState(ProgressCardState::done);
     }
-    Q_INVOKABLE bool setColorScheme(int scheme) { return m_portal->setColorScheme(uint(scheme)); }
+    Q_INVOKABLE bool setColorScheme(int scheme);
 
 private:
     TestStore *m_store;
@@ -43,14 +54,25 @@ private:
     qsizetype m_forgotten = 0;
 };
 
+bool ShellTestHelper::setColorScheme(int scheme) {
+#ifndef Q_OS_WIN
+    return m_portal && m_portal->setColorScheme(uint(scheme));
+#else
+    Q_UNUSED(scheme);
+    return false;
+#endif
+}
+
 class Setup : public QObject {
     Q_OBJECT
 
 public slots:
     void applicationAvailable() {
+#ifndef Q_OS_WIN
         // The theme follows a portal on a bus of the test's own, as it would a desktop's.
         if (!m_bus.startAsSessionBus() || !m_portal.start(m_bus.address(), {"--color-scheme", "2"}))
             qFatal("no private session bus with a stand-in portal");
+#endif
     }
 
     void qmlEngineAvailable(QQmlEngine *engine) {
@@ -59,14 +81,27 @@ public slots:
         TestStore *store = m_stores.back().get();
         prepareQmlTestEngine(engine, &store->store());
         engine->rootContext()->setContextProperty(QStringLiteral("helper"),
-                                                  new ShellTestHelper(store, &m_portal, engine));
+                                                  new ShellTestHelper(store, portal(), engine));
     }
 
-    void cleanupTestCase() { m_portal.stop(); }
+    void cleanupTestCase() {
+#ifndef Q_OS_WIN
+        m_portal.stop();
+#endif
+    }
 
 private:
+#ifndef Q_OS_WIN
+    StandInPortal *portal() {
+        return &m_portal;
+    }
     PrivateSessionBus m_bus;
     StandInPortal m_portal;
+#else
+    StandInPortal *portal() {
+        return nullptr;
+    }
+#endif
     std::vector<std::unique_ptr<TestStore>> m_stores;
 };
 

@@ -152,12 +152,24 @@ private slots:
     void operationPageIsTheLastOneSelected_data() {
         QTest::addColumn<QStringList>("selections");
         QTest::addColumn<QString>("operationTitle");
+        QTest::addColumn<QString>("operationVerb");
+        QTest::addColumn<QString>("operationLog"); // which of the store's logs
 
-        QTest::newRow("at start") << QStringList{} << "Flash";
-        QTest::newRow("Reset") << QStringList{"Reset"} << "Reset";
-        QTest::newRow("Reset, then a coming-soon page") << QStringList{"Reset", "Register"} << "Reset";
-        QTest::newRow("Reset, then a name without a page") << QStringList{"Reset", "Nowhere"} << "Reset";
-        QTest::newRow("Reset, Test, Flash") << QStringList{"Reset", "Test", "Flash"} << "Flash";
+        QTest::newRow("at start") << QStringList{} << "Flash"
+                                  << "Flashing"
+                                  << "flash";
+        QTest::newRow("Reset") << QStringList{"Reset"} << "Reset"
+                               << "Resetting"
+                               << "reset";
+        QTest::newRow("Reset, then a coming-soon page") << QStringList{"Reset", "Register"} << "Reset"
+                                                        << "Resetting"
+                                                        << "reset";
+        QTest::newRow("Reset, then a name without a page") << QStringList{"Reset", "Nowhere"} << "Reset"
+                                                           << "Resetting"
+                                                           << "reset";
+        QTest::newRow("Reset, Test, Flash") << QStringList{"Reset", "Test", "Flash"} << "Flash"
+                                            << "Flashing"
+                                            << "flash";
     }
 
     // While another kind of page fades in, the outgoing operation page must keep its
@@ -165,6 +177,8 @@ private slots:
     void operationPageIsTheLastOneSelected() {
         QFETCH(QStringList, selections);
         QFETCH(QString, operationTitle);
+        QFETCH(QString, operationVerb);
+        QFETCH(QString, operationLog);
 
         TestStore fixture;
         MenuWrapperController frame;
@@ -172,9 +186,10 @@ private slots:
         for (const QString &name : selections)
             frame.select(name);
         QCOMPARE(frame.operationTitle(), operationTitle);
-        const MenuWrapperController::PageEntry entry = frame.pageEntry(operationTitle);
-        QCOMPARE(frame.operationVerb(), entry.verb);
-        QCOMPARE(frame.operationCommandLog(), entry.commandLog);
+        QCOMPARE(frame.operationVerb(), operationVerb);
+        QCOMPARE(frame.operationCommandLog(), operationLog == "flash"
+                                                  ? fixture.store().commandFlashProvider()
+                                                  : fixture.store().commandResetProvider());
     }
 
     void selectionFollowsTheRunFlag() {

@@ -64,7 +64,8 @@ Item {
         }
 
         function test_clearEmptiesTheLog_data() {
-            return [{ tag: "mouse", key: 0 }, { tag: "Enter", key: Qt.Key_Return }, { tag: "Space", key: Qt.Key_Space }];
+            return [{ tag: "mouse", key: 0 }, { tag: "Return", key: Qt.Key_Return },
+                    { tag: "Enter", key: Qt.Key_Enter }, { tag: "Space", key: Qt.Key_Space }];
         }
 
         function test_clearEmptiesTheLog(data) {

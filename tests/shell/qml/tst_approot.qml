@@ -25,8 +25,10 @@ Item {
         }
 
         function cleanup() {
-            verify(helper.setColorScheme(2));
-            tryCompare(Theme, "dark", false);
+            if (helper.drivesColorScheme) {
+                verify(helper.setColorScheme(2));
+                tryCompare(Theme, "dark", false);
+            }
         }
 
         function shownPage() {
@@ -71,6 +73,8 @@ Item {
         }
 
         function test_themeFollowsTheSystem() {
+            if (!helper.drivesColorScheme)
+                skip("the system's colour scheme cannot be changed from a test here");
             compare(window.Material.theme, Material.Light);
             compare(window.font.family, "Roboto");
 

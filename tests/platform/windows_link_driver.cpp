@@ -1,0 +1,18 @@
+// Linked by scripts/check-windows-code.sh with every Qt-free src/**/*_win.cpp, so that
+// each declaration is checked against its definition and each Windows function they
+// use against the import libraries. Never run; the calls only have to be linked.
+#include "ChildProcessJob.h"
+#include "CodePageText.h"
+#include "ParentConsole.h"
+#include "WindowsBackdrop.h"
+
+int main(int argc, char **) {
+    if (argc > 0)
+        return 0;
+    bool linked = micaBackdropAvailable();
+    linked = applyMicaBackdrop(nullptr, false) || linked;
+    linked = tieChildToThisProgram(0) || linked;
+    linked = attachStandardOutputToParentConsole() || linked;
+    linked = !wideFromCodePage("", 0).empty() || linked;
+    return linked ? 1 : 0;
+}
