@@ -9,6 +9,9 @@ void StepList::append(ActionItem *item) {
     m_items.append(item);
 }
 
-QObjectList StepList::itemObjects() const {
-    return QObjectList(m_items.cbegin(), m_items.cend());
+QVariantList StepList::itemsForViews() const {
+    QVariantList items;
+    for (ActionItem *item : m_items)
+        items.append(QVariant::fromValue(item));
+    return items;
 }

@@ -5,13 +5,14 @@
 #include <QList>
 #include <QObject>
 #include <QObjectList>
+#include <QVariantList>
 
 /// A page's fixed, ordered list of steps. It owns its items, and the work its steps
 /// have going (downloads, runs of the flashing tool) as children of runs().
 class StepList : public QObject {
     Q_OBJECT
-    /// The items in order, for the views.
-    Q_PROPERTY(QObjectList items READ itemObjects CONSTANT)
+    /// The items in order (each an ActionItem), for the views.
+    Q_PROPERTY(QVariantList items READ itemsForViews CONSTANT)
     Q_PROPERTY(int count READ count CONSTANT)
 
 public:
@@ -30,7 +31,7 @@ public:
     QObjectList liveRuns() const { return m_runs->children(); }
 
 private:
-    QObjectList itemObjects() const;
+    QVariantList itemsForViews() const;
 
     QList<ActionItem *> m_items;
     QObject *m_runs;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-/// Code points of the Material Icons font that more than one place draws. The font's
+/// Code points of the Material Icons font, for every glyph the program draws. The font's
 /// ligature names are not reliable across renderers, so glyphs are named here once.
 /// QML sees them as the singleton `Glyphs`; C++ (for instance a step's icon) calls
 /// the static functions.
@@ -31,6 +31,10 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString downloadFiles READ downloadFiles CONSTANT)
     Q_PROPERTY(QString downloadTool READ downloadTool CONSTANT)
     Q_PROPERTY(QString install READ install CONSTANT)
+    Q_PROPERTY(QString port READ port CONSTANT)
+    Q_PROPERTY(QString refresh READ refresh CONSTANT)
+    Q_PROPERTY(QString disconnect READ disconnect CONSTANT)
+    Q_PROPERTY(QString vendorId READ vendorId CONSTANT)
 
 public:
     using QObject::QObject;
@@ -83,4 +87,14 @@ public:
     static QString downloadTool() { return QStringLiteral("\ue8d7"); }
     /// install_desktop: the "Install Firmware" step.
     static QString install() { return QStringLiteral("\ueb71"); }
+
+    // The serial card.
+    /// usb: a serial port, on the card's disc while none is chosen and on the port line.
+    static QString port() { return QStringLiteral("\ue1e0"); }
+    /// refresh: reads the adapter's ports again.
+    static QString refresh() { return QStringLiteral("\ue5d5"); }
+    /// power_off: the bundled font has no USB-off glyph; the struck-out plug says the same.
+    static QString disconnect() { return QStringLiteral("\ue646"); }
+    /// memory (a chip): the vendor id line.
+    static QString vendorId() { return QStringLiteral("\ue322"); }
 };

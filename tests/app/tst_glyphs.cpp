@@ -72,6 +72,10 @@ private slots:
             {"file_download", Glyphs::downloadFiles()},
             {"system_update_alt", Glyphs::downloadTool()},
             {"install_desktop", Glyphs::install()},
+            {"usb", Glyphs::port()},
+            {"refresh", Glyphs::refresh()},
+            {"power_off", Glyphs::disconnect()},
+            {"memory", Glyphs::vendorId()},
         };
         for (const auto &[name, glyph] : named)
             QTest::newRow(name) << QString::fromLatin1(name) << glyph;
@@ -86,27 +90,23 @@ private slots:
         QCOMPARE(glyph.toUcs4().value(0), m_codePointByName.value(iconName));
     }
 
-    // Icons written straight into the views as escapes of the private use area.
-    void glyphsInViews() {
-        static const QRegularExpression escape(QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3}))"));
-        int seen = 0;
+    // Views take every icon from Glyphs: a code point written straight into a view
+    // escapes the name check above.
+    void noGlyphCodesInViews() {
+        static const QRegularExpression escape(
+            QStringLiteral(R"(\\u[eEfF][0-9a-fA-F]{3}|[\x{e000}-\x{f8ff}])"));
+        int scanned = 0;
         QDirIterator views(QStringLiteral(":/Tessaro"), {QStringLiteral("*.qml")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (views.hasNext()) {
             QFile view(views.next());
             QVERIFY(view.open(QIODevice::ReadOnly));
-            const QString text = QString::fromUtf8(view.readAll());
-            for (const QRegularExpressionMatch &match : escape.globalMatch(text)) {
-                ++seen;
-                const QString glyph(QChar(char16_t(match.captured(1).toUInt(nullptr, 16))));
-                checkInFont(glyph);
-                if (QTest::currentTestFailed()) {
-                    qWarning("in %s", qPrintable(view.fileName()));
-                    return;
-                }
-            }
+            ++scanned;
+            const QRegularExpressionMatch match = escape.match(QString::fromUtf8(view.readAll()));
+            QVERIFY2(!match.hasMatch(),
+                     qPrintable(QStringLiteral("%1 writes %2").arg(view.fileName(), match.captured())));
         }
-        QVERIFY2(seen > 0, "no view was scanned: are the views still under :/Tessaro?");
+        QVERIFY2(scanned > 0, "no view was scanned: are the views still under :/Tessaro?");
     }
 };
 

@@ -17,7 +17,8 @@ ApplicationWindow {
 
     // Where the system offers a backdrop material the window itself stays clear.
     color: WindowBackdrop.available ? "transparent" : Theme.windowColor
-    locale: Qt.locale("en_US")
+    // Qt 6.4's qmllint knows no type for `locale` (QLocale); the assignment itself is sound.
+    locale: Qt.locale("en_US") // qmllint disable type
     font.family: Theme.textFamily
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary
@@ -49,8 +50,10 @@ ApplicationWindow {
         LoginPage {
             objectName: "loginPage"
             // Signed in: back to where the user came from, or to the main frame.
+            // Components here reach the window's ids: qmllint asks for a bound file
+            // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
             onCloseRequested: {
-                if (!router.back())
+                if (!router.back()) // qmllint disable unqualified
                     router.go("/")
             }
         }

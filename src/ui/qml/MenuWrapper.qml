@@ -52,9 +52,12 @@ Item {
             pageIcons: controller.pageIcons
             expanded: controller.menuExpanded
             selectable: controller.selectionAllowed
+            // Components here reach the frame's ids: qmllint asks for a bound file
+            // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create
+            // (the menu loads the user card).
             userCard: Component {
                 UserCard {
-                    expanded: controller.menuExpanded
+                    expanded: controller.menuExpanded // qmllint disable unqualified
                 }
             }
             onPageSelected: name => controller.select(name)
@@ -108,10 +111,10 @@ Item {
         id: flashPage
         FlashPage {
             objectName: "flashPage"
-            title: controller.operationTitle
-            verb: controller.operationVerb
-            commandProvider: controller.operationCommandLog
-            actions: controller.operationActions
+            title: controller.operationTitle // qmllint disable unqualified
+            verb: controller.operationVerb // qmllint disable unqualified
+            commandProvider: controller.operationCommandLog // qmllint disable unqualified
+            actions: controller.operationActions // qmllint disable unqualified
         }
     }
     Component {

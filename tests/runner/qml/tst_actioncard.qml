@@ -32,7 +32,7 @@ Item {
         function rowStates(card) {
             const states = [];
             for (const title of ["Download Files", "Download Tools", "Install Firmware"])
-                states.push(findRow(card, title).state);
+                states.push(findRow(card, title).stepState);
             return states;
         }
 
@@ -55,7 +55,7 @@ Item {
             compare(start.Accessible.name, "Start Flashing");
             verify(!start.enabled);
             compare(status.title, "Complete");
-            compare(status.state, "pending");
+            compare(status.stepState, "pending");
 
             Store.serialProvider = "COM3";
             verify(start.enabled);
@@ -71,7 +71,7 @@ Item {
             helper.finish(1, false);
             compare(rowStates(card), ["done", "fail", "pending"]);
             compare(status.title, "Failed");
-            compare(status.state, "inProgress");
+            compare(status.stepState, "inProgress");
             verify(start.enabled);
             verify(!Store.inProgProvider);
             compare(helper.runs() - runsBefore, 2);
@@ -109,7 +109,7 @@ Item {
 
             const card = createTemporaryObject(cardComponent, root);
             compare(rowStates(card), ["pending", "pending", "pending"]);
-            compare(findChild(card, "statusRow").state, "pending");
+            compare(findChild(card, "statusRow").stepState, "pending");
             compare(findChild(card, "statusRow").title, "Complete");
             compare(Store.commandFlashProvider.count, 4); // the log outlives the card
         }

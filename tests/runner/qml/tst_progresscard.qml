@@ -48,7 +48,7 @@ Item {
         }
 
         function test_stepBadge(data) {
-            const row = makeRow({ state: data.state, isStep: true });
+            const row = makeRow({ stepState: data.state, isStep: true });
             const badge = findChild(row, "badge");
             verify(badge.item);
             compare(badge.item.objectName, data.badge);
@@ -59,7 +59,7 @@ Item {
         }
 
         function test_statusRowHasNoBadge(data) {
-            const row = makeRow({ title: "Complete", state: data.state, isStep: false });
+            const row = makeRow({ title: "Complete", stepState: data.state, isStep: false });
             compare(findChild(row, "badge").item, null);
         }
 
@@ -75,7 +75,7 @@ Item {
         }
 
         function test_look(data) {
-            const row = makeRow({ state: data.state, isStep: data.isStep });
+            const row = makeRow({ stepState: data.state, isStep: data.isStep });
             const box = findChild(row, "box");
             compare(row.raised, data.raised);
             compare(findChild(row, "shadow").visible, data.raised);
@@ -85,17 +85,17 @@ Item {
         }
 
         function test_raisingIsAnimated() {
-            const row = makeRow({ state: "pending" });
+            const row = makeRow({ stepState: "pending" });
             const box = findChild(row, "box");
-            row.state = "inProgress";
+            row.stepState = "inProgress";
             verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
             tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
-            row.state = "done";
+            row.stepState = "done";
             tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
         }
 
         function test_themeColours() {
-            const row = makeRow({ state: "pending" });
+            const row = makeRow({ stepState: "pending" });
             const box = findChild(row, "box");
             const badge = findChild(row, "badge").item;
             verify(Qt.colorEqual(box.color, "#F0F0F0"));
@@ -106,7 +106,7 @@ Item {
         }
 
         function test_leadingSitsInItsBox() {
-            const row = makeRow({ state: "done" });
+            const row = makeRow({ stepState: "done" });
             const icon = findChild(row, "icon");
             verify(icon.parent !== row);
             compare(icon.parent.width, 35);

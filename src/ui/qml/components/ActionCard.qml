@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // Runs a page's steps and shows the run: the progress list and the start button on
@@ -88,9 +87,9 @@ Rectangle {
                             objectName: "stepRow"
                             width: progressColumn.width
                             title: modelData.name
-                            state: modelData.stateName
+                            stepState: modelData.stateName
                             isStep: true
-                            onStateChanged: if (state === "inProgress") progressList.reveal(stepRow)
+                            onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
                                 text: stepRow.modelData.icon
                                 font.family: Theme.iconFamily
@@ -103,62 +102,33 @@ Rectangle {
                     ProgressCard {
                         id: statusRow
                         objectName: "statusRow"
-                        onStateChanged: if (state === "inProgress") progressList.reveal(statusRow)
+                        onStepStateChanged: if (stepState === "inProgress") progressList.reveal(statusRow)
                         width: progressColumn.width
                         title: controller.statusText
-                        state: controller.statusRaised ? "inProgress" : "pending"
+                        stepState: controller.statusRaised ? "inProgress" : "pending"
                         isStep: false
-                        leading: Item {
-                            readonly property color markColor: controller.statusFailed ? Theme.errorColor : Theme.green
-                            implicitWidth: 24
-                            implicitHeight: 24
-
-                            // The glow of a plain disc: drawn by one shader, with no pass
-                            // over the disc's own pixels.
-                            RectangularGlow {
-                                objectName: "statusGlow"
-                                anchors.fill: disc
-                                anchors.margins: -1.5
-                                glowRadius: 10
-                                color: parent.markColor
-                                cornerRadius: width / 2 + glowRadius
-                            }
-                            Rectangle {
-                                id: disc
-                                anchors.centerIn: parent
-                                width: 20
-                                height: 20
-                                radius: 10
-                                color: parent.markColor
-
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: controller.statusFailed ? Glyphs.failure : Glyphs.success
-                                    font.family: Theme.iconFamily
-                                    font.pixelSize: 15
-                                    color: "white"
-                                }
-                            }
+                        leading: StatusDisc {
+                            color: controller.statusFailed ? Theme.errorColor : Theme.green
+                            glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success
                         }
                     }
                 }
             }
 
-            Button {
+            AppButton {
                 id: startButton
                 objectName: "startButton"
                 Layout.fillWidth: true
                 Layout.margins: 20
                 enabled: controller.startEnabled
-                focusPolicy: Qt.StrongFocus
+                topInset: 6
+                bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 20
                 bottomPadding: 20
                 Accessible.name: card.label
                 onClicked: controller.start()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 contentItem: RowLayout {
                     spacing: 8
@@ -168,13 +138,13 @@ Rectangle {
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: "white"
+                        color: Theme.onFillColor
                     }
                     Text {
                         text: Glyphs.start
                         font.family: Theme.iconFamily
                         font.pixelSize: 15
-                        color: "white"
+                        color: Theme.onFillColor
                     }
                     Item { Layout.fillWidth: true }
                 }

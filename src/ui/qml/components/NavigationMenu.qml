@@ -32,7 +32,7 @@ Item {
     // Hover and press feedback, drawn inside the rounded box of an entry or the toggle.
     // An inert control gives none (a disabled control still reports hovering).
     component Feedback: Rectangle {
-        required property AbstractButton button
+        required property AppButton button
         objectName: "feedback"
         anchors.fill: parent
         radius: 10
@@ -57,6 +57,48 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
+    }
+
+    // The toggle's face, which also gives the toggle its size. Expanded: icon, gap,
+    // text, gap, with the free space spread between them; collapsed: the icon alone.
+    component ToggleFace: Item {
+        id: face
+        required property bool expanded
+        readonly property real expandedWidth: 30 + 10 + label.implicitWidth + 5
+
+        implicitWidth: expanded ? expandedWidth : 30
+        implicitHeight: 30
+
+        Row {
+            visible: face.expanded
+            anchors.fill: parent
+            spacing: Math.max(0, (width - face.expandedWidth) / 3)
+
+            Glyph {
+                width: 30
+                height: parent.height
+                text: Glyphs.minimizeMenu
+            }
+            Item {
+                width: 10
+                height: 1
+            }
+            MenuText {
+                id: label
+                height: parent.height
+                text: "Minimize Menu"
+                font.weight: Font.DemiBold
+            }
+            Item {
+                width: 5
+                height: 1
+            }
+        }
+        Glyph {
+            visible: !face.expanded
+            anchors.centerIn: parent
+            text: Glyphs.expandMenu
+        }
     }
 
     ColumnLayout {
@@ -90,7 +132,7 @@ Item {
                     implicitHeight: box.height + 2 * 8
                     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
 
-                    AbstractButton {
+                    AppButton {
                         id: box
                         objectName: "menuEntry_" + entry.name
                         anchors.centerIn: parent
@@ -98,7 +140,6 @@ Item {
                         height: menu.expanded ? 30 : 50
                         padding: 0
                         enabled: menu.selectable
-                        focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
                         Accessible.name: entry.name
                         Accessible.role: Accessible.PageTab
@@ -108,8 +149,6 @@ Item {
                         // Created hidden: Qt 6.4 complains about a tool tip shown before its window exists.
                         ToolTip.visible: !menu.expanded && menu.selectable && hovered
                         onClicked: menu.pageSelected(entry.name)
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
 
                         background: Rectangle {
                             radius: 10
@@ -191,7 +230,7 @@ Item {
             implicitWidth: toggle.implicitWidth + 2 * 8
             implicitHeight: toggle.implicitHeight + 2 * 13
 
-            AbstractButton {
+            AppButton {
                 id: toggle
                 objectName: "menuToggle"
                 anchors.fill: parent
@@ -199,15 +238,10 @@ Item {
                 anchors.rightMargin: 8
                 anchors.topMargin: 13
                 anchors.bottomMargin: 13
-                implicitWidth: menu.expanded ? 30 + 10 + toggleText.implicitWidth + 5 : 30
-                implicitHeight: 30
                 padding: 0
-                focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 Accessible.name: menu.expanded ? "Minimize Menu" : "Expand Menu"
                 onClicked: menu.toggleRequested()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
 
                 background: Rectangle {
                     radius: 10
@@ -218,39 +252,8 @@ Item {
                     }
                 }
 
-                contentItem: Item {
-                    // Expanded: icon, gap, text, gap, with the free space spread between them.
-                    Row {
-                        id: toggleRow
-                        visible: menu.expanded
-                        anchors.fill: parent
-                        spacing: Math.max(0, (width - (30 + 10 + toggleText.implicitWidth + 5)) / 3)
-
-                        Glyph {
-                            width: 30
-                            height: parent.height
-                            text: Glyphs.minimizeMenu
-                        }
-                        Item {
-                            width: 10
-                            height: 1
-                        }
-                        MenuText {
-                            id: toggleText
-                            height: parent.height
-                            text: "Minimize Menu"
-                            font.weight: Font.DemiBold
-                        }
-                        Item {
-                            width: 5
-                            height: 1
-                        }
-                    }
-                    Glyph {
-                        visible: !menu.expanded
-                        anchors.centerIn: parent
-                        text: Glyphs.expandMenu
-                    }
+                contentItem: ToggleFace {
+                    expanded: menu.expanded
                 }
             }
         }

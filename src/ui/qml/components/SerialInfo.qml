@@ -39,13 +39,13 @@ ColumnLayout {
 
     InfoLine {
         objectName: "vendorIdLine"
-        glyph: "\ue322"
+        glyph: Glyphs.vendorId
         label: "Vendor ID"
         value: info.vendorIdText
     }
     InfoLine {
         objectName: "portNameLine"
-        glyph: "\ue1e0"
+        glyph: Glyphs.port
         label: "Port"
         value: info.portNameText
     }

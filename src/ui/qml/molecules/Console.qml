@@ -31,13 +31,14 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: -console.cornerRadius
         radius: console.cornerRadius
-        color: Qt.rgba(0, 0, 0, 0.87)
+        color: Theme.consoleColor
     }
 
     Connections {
         target: console.commandProvider
-        function onRowsInserted() { Qt.callLater(console.followEnd); }
-        function onModelReset() { Qt.callLater(console.followEnd); }
+        // Qt 6.4's qmllint takes Qt.callLater for a plain property.
+        function onRowsInserted() { Qt.callLater(console.followEnd); } // qmllint disable type
+        function onModelReset() { Qt.callLater(console.followEnd); } // qmllint disable type
     }
 
     ListView {
@@ -81,7 +82,7 @@ Item {
             wrapMode: TextEdit.WrapAnywhere
             topPadding: 5
             bottomPadding: 5
-            color: "white"
+            color: Theme.consoleTextColor
             selectionColor: Theme.primary
             font.family: Theme.monoFamily
             font.pixelSize: 14
@@ -135,7 +136,7 @@ Item {
             text: Glyphs.console
             font.family: Theme.iconFamily
             font.pixelSize: 100
-            color: "grey"
+            color: Theme.consolePlaceholderColor
         }
         Text {
             Layout.fillWidth: true
@@ -145,11 +146,11 @@ Item {
             text: "Nothing to see here ..."
             font.family: Theme.textFamily
             font.pixelSize: 34
-            color: "grey"
+            color: Theme.consolePlaceholderColor
         }
     }
 
-    Button {
+    GlyphButton {
         id: clearButton
         objectName: "clearButton"
         anchors.right: parent.right
@@ -159,28 +160,22 @@ Item {
         width: 40
         height: 40
         padding: 0
+        topInset: 6
+        bottomInset: 6
         visible: !console.empty
-        focusPolicy: Qt.StrongFocus
+        glyph: Glyphs.erase
+        glyphSize: 24
+        glyphColor: Theme.onFillColor
         Accessible.name: "Clear"
         ToolTip.text: "Clear"
         ToolTip.visible: hovered || visualFocus
         onClicked: console.commandProvider.clear()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
-        contentItem: Text {
-            text: Glyphs.erase
-            font.family: Theme.iconFamily
-            font.pixelSize: 24
-            color: "white"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
         background: Rectangle {
             radius: 20
             color: Theme.primary
             border.width: clearButton.visualFocus ? 2 : 0
-            border.color: "white"
+            border.color: Theme.consoleTextColor
         }
     }
 }

@@ -15,11 +15,11 @@ Item {
     // leading box.
     property Item leading
     // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
-    property string state: "pending"
+    property string stepState: "pending"
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
 
-    readonly property bool raised: state === "inProgress"
+    readonly property bool raised: stepState === "inProgress"
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
@@ -84,7 +84,7 @@ Item {
                     anchors.rightMargin: -4
                     anchors.bottomMargin: -4
                     active: row.isStep
-                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.state] ?? null
+                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
                 }
             }
 

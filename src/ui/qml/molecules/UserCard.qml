@@ -28,7 +28,7 @@ Item {
         implicitWidth: 40
         implicitHeight: 40
         radius: 20
-        color: "#E0E0E0"
+        color: Theme.avatarColor
         Accessible.ignored: true
 
         Text {
@@ -37,7 +37,7 @@ Item {
             text: avatar.filled ? Glyphs.person : Glyphs.personOutline
             font.family: Theme.iconFamily
             font.pixelSize: 24
-            color: "#757575"
+            color: Theme.avatarGlyphColor
         }
     }
 
@@ -51,18 +51,15 @@ Item {
         color: Theme.cardColor
 
         // Signed out, the whole card opens the login dialog; signed in it is inert.
-        AbstractButton {
+        AppButton {
             id: loginArea
             objectName: "loginArea"
             anchors.fill: parent
             visible: !card.signedIn
             hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Login"
             onClicked: card.openLoginDialog()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
 
             background: Rectangle {
                 radius: 10
@@ -134,40 +131,32 @@ Item {
                 Accessible.ignored: true
             }
 
-            ToolButton {
+            GlyphButton {
                 id: logoutButton
                 objectName: "logoutButton"
                 visible: card.signedIn
                 Layout.leftMargin: 10
                 padding: 8
-                focusPolicy: Qt.StrongFocus
+                glyph: Glyphs.logout
+                glyphSize: 24
                 Accessible.name: "Log Out"
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "Log Out"
-                contentItem: Text {
-                    text: Glyphs.logout
-                    font.family: Theme.iconFamily
-                    font.pixelSize: 24
-                    color: Theme.iconColor
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
                 onClicked: Store.accountProvider.logout()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }
 
     // Collapsed: the avatar alone. It opens the login dialog while signed out and is
     // inert otherwise; its tooltip names the signed-in user.
-    AbstractButton {
+    AppButton {
         id: avatarButton
         objectName: "avatarButton"
         visible: !card.expanded
         anchors.horizontalCenter: parent.horizontalCenter
         width: 40
         height: 40
+        padding: 0
         hoverEnabled: true
         focusPolicy: card.signedIn ? Qt.NoFocus : Qt.StrongFocus
         Accessible.role: card.signedIn ? Accessible.Graphic : Accessible.Button
@@ -175,8 +164,6 @@ Item {
         ToolTip.visible: hovered || visualFocus
         ToolTip.text: card.signedIn ? card.accountName : "Login"
         onClicked: if (!card.signedIn) card.openLoginDialog()
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
 
         contentItem: Avatar {
             filled: card.signedIn
@@ -203,19 +190,22 @@ Item {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         anchors.centerIn: parent
         width: parent ? Math.min(700, parent.width - 40) : 700
-        height: formLoader.item ? formLoader.item.implicitHeight : 0
+        height: formLoader.form ? formLoader.form.implicitHeight : 0
         padding: 0
         background: null
-        onOpened: if (formLoader.item) formLoader.item.refreshBackdrop()
+        onOpened: if (formLoader.form) formLoader.form.refreshBackdrop()
 
         Loader {
             id: formLoader
+            readonly property LoginPage form: item as LoginPage
             anchors.fill: parent
             active: loginDialog.visible
+            // The form reaches the card's ids: qmllint asks for a bound file (pragma
+            // ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
             sourceComponent: LoginPage {
                 objectName: "dialogLoginPage"
-                backdrop: card.Window.contentItem
-                onCloseRequested: loginDialog.close()
+                backdrop: card.Window.contentItem // qmllint disable unqualified
+                onCloseRequested: loginDialog.close() // qmllint disable unqualified
             }
         }
     }

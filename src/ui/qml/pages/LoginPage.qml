@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -106,7 +107,7 @@ Item {
                 Accessible.name: text
             }
 
-            TextInput {
+            LabeledTextField {
                 id: usernameInput
                 objectName: "usernameInput"
                 Layout.fillWidth: true
@@ -116,7 +117,7 @@ Item {
                 onSubmitted: passwordInput.forceActiveFocus(Qt.TabFocusReason)
             }
 
-            TextInput {
+            LabeledTextField {
                 id: passwordInput
                 objectName: "passwordInput"
                 Layout.fillWidth: true
@@ -171,17 +172,18 @@ Item {
                 }
             }
 
-            Button {
+            AppButton {
                 id: submitButton
                 objectName: "submitButton"
                 Layout.topMargin: 15
                 Layout.alignment: Qt.AlignLeft
+                topInset: 6
+                bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 18
                 bottomPadding: 18
                 enabled: !form.isLoading
-                focusPolicy: Qt.StrongFocus
                 text: form.isLoading ? "Loading" : "Continue"
                 Accessible.name: text
 
@@ -189,7 +191,7 @@ Item {
                     spacing: 10
                     Label {
                         text: submitButton.text
-                        color: "white"
+                        color: Theme.onFillColor
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
@@ -199,7 +201,7 @@ Item {
                         text: Glyphs.forward
                         font.family: Theme.iconFamily
                         font.pixelSize: 20
-                        color: "white"
+                        color: Theme.onFillColor
                         Accessible.ignored: true
                     }
                     BusyIndicator {
@@ -209,7 +211,7 @@ Item {
                         implicitWidth: 25
                         implicitHeight: 25
                         padding: 0
-                        Material.accent: "white"
+                        Material.accent: Theme.onFillColor
                     }
                 }
                 // The primary colour in every state, also while disabled; a pill with a shadow.
@@ -223,13 +225,11 @@ Item {
                         verticalOffset: 2
                         radius: 6
                         samples: 13
-                        color: "#40000000"
+                        color: Theme.buttonShadowColor
                     }
                 }
 
                 onClicked: page.submit(LoginFormController.Button)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }

@@ -1,4 +1,3 @@
-import QtQuick as QQ
 import QtQuick
 import QtQuick.Controls
 import Tessaro
@@ -15,8 +14,8 @@ FocusScope {
     property bool obscure: false
     property alias text: field.text
     // The colours until the focus first changes, whatever the theme.
-    property color iconColor: "#D8D8D8"
-    property color borderColor: "#E6E6E6"
+    property color iconColor: Theme.fieldIdleIconColor
+    property color borderColor: Theme.fieldBorderColor
 
     // Enter pressed in the field.
     signal submitted()
@@ -34,8 +33,8 @@ FocusScope {
                 root.iconColor = Theme.primary;
                 root.borderColor = Theme.primary;
             } else {
-                root.iconColor = Theme.dark ? "#D8D8D8" : "#000000";
-                root.borderColor = "#E6E6E6";
+                root.iconColor = Theme.fieldIconColor;
+                root.borderColor = Theme.fieldBorderColor;
             }
         }
     }
@@ -48,7 +47,7 @@ FocusScope {
         radius: 10
         border.width: 2
         border.color: root.borderColor
-        color: Theme.dark ? "#636363" : "#F5F5F5"
+        color: Theme.fieldColor
 
         Text {
             id: glyph
@@ -77,12 +76,12 @@ FocusScope {
             rightPadding: 12
             topPadding: 0
             bottomPadding: 0
-            verticalAlignment: QQ.TextInput.AlignVCenter
+            verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.textFamily
             font.pixelSize: 16
             color: Theme.bodyTextColor
             selectByMouse: true
-            echoMode: root.obscure ? QQ.TextInput.Password : QQ.TextInput.Normal
+            echoMode: root.obscure ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"
             inputMethodHints: root.obscure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText)
                                            : Qt.ImhNone

@@ -1,0 +1,19 @@
+import QtQuick
+import Tessaro
+
+// A glyph from the icon font as a flat button.
+AppButton {
+    id: button
+    property string glyph
+    property color glyphColor: Theme.iconColor
+    property int glyphSize: 28
+
+    contentItem: Text {
+        text: button.glyph
+        font.family: Theme.iconFamily
+        font.pixelSize: button.glyphSize
+        color: button.glyphColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}
