@@ -17,6 +17,8 @@ packages=(
   fonts-roboto fonts-material-design-icons-iconfont
   openssl python3 ccache dbus-daemon librsvg2-bin desktop-file-utils
   xvfb xauth libgl1-mesa-dri x11-apps curl
+  # The screen reader test's AT-SPI buses and client.
+  at-spi2-core python3-pyatspi
   # Compiles the Windows-only files (check_windows_code), so every test run checks them.
   g++-mingw-w64-x86-64
 )

@@ -27,6 +27,8 @@ class ActionItem : public QObject {
     Q_PROPERTY(QString icon READ icon CONSTANT)
     Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged)
     Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
+    /// Name and state as a screen reader says the row: "Download Files, done".
+    Q_PROPERTY(QString spokenName READ spokenName NOTIFY stateChanged)
 
 public:
     using Completion = std::function<void(StepOutcome)>;
@@ -44,6 +46,9 @@ public:
     /// The state as shown: none counts as pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
     QString stateName() const { return ProgressCardState::name(displayState()); }
+    QString spokenName() const {
+        return m_name + QStringLiteral(", ") + ProgressCardState::spokenName(displayState());
+    }
 
     void run(const StepContext &context, Completion done) const;
 

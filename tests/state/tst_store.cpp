@@ -1,3 +1,4 @@
+#include "ActionItem.h"
 #include "ProgressCardStateText.h"
 #include "StandardOutput.h"
 #include "TestStore.h"
@@ -51,16 +52,34 @@ private slots:
     void stateTextForm_data() {
         QTest::addColumn<ProgressCardState::Value>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending";
-        QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress";
-        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done";
-        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail";
+        QTest::addColumn<QString>("spokenStep");
+        QTest::newRow("pending") << ProgressCardState::pending << "ProgressCardState.pending"
+                                 << "Download Files, pending";
+        QTest::newRow("inProgress") << ProgressCardState::inProgress << "ProgressCardState.inProgress"
+                                    << "Download Files, in progress";
+        QTest::newRow("done") << ProgressCardState::done << "ProgressCardState.done"
+                              << "Download Files, done";
+        QTest::newRow("fail") << ProgressCardState::fail << "ProgressCardState.fail"
+                              << "Download Files, failed";
     }
 
+    // The text form is what the program prints; the spoken form is what a screen
+    // reader says of a step row in that state.
     void stateTextForm() {
         QFETCH(ProgressCardState::Value, value);
         QFETCH(QString, text);
+        QFETCH(QString, spokenStep);
         QCOMPARE(ProgressCardState::toString(value), text);
+        ActionItem step(QStringLiteral("Download Files"), QString(), {});
+        QSignalSpy spy(&step, &ActionItem::stateChanged);
+        step.setState(value);
+        QCOMPARE(step.spokenName(), spokenStep);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void stepNeverRunIsSpokenPending() {
+        const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
+        QCOMPARE(step.spokenName(), QStringLiteral("Erase Chip, pending"));
     }
 };
 

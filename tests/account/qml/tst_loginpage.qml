@@ -203,6 +203,8 @@ Item {
         function test_placeholdersAndObscuredPassword() {
             compare(findChild(part("usernameInput"), "placeholder").text, "Username");
             compare(findChild(part("passwordInput"), "placeholder").text, "Password");
+            // A screen reader hears it described so (Qt 6.4 names no password field).
+            compare(field("passwordInput").placeholderText, "Password");
             verify(findChild(part("passwordInput"), "placeholder").visible);
             typeInto("passwordInput", "secret");
             verify(!findChild(part("passwordInput"), "placeholder").visible);

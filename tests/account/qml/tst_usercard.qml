@@ -152,7 +152,14 @@ Item {
             mouseMove(avatar, 20, 20);
             tryCompare(avatar.ToolTip.toolTip, "visible", true);
             compare(avatar.ToolTip.text, data.signedIn ? "Jane Doe" : "Login");
-            compare(avatar.Accessible.name, data.signedIn ? "Jane Doe" : "Login");
+            // What a screen reader hears: a picture of the user, or the button.
+            compare(avatar.Accessible.ignored, data.signedIn);
+            const spoken = findChild(avatar, "spoken");
+            compare(spoken.visible, data.signedIn);
+            compare(spoken.Accessible.name, data.signedIn ? "Jane Doe" : "");
+            compare(spoken.Accessible.role, Accessible.Graphic);
+            if (!data.signedIn)
+                compare(avatar.Accessible.name, "Login");
 
             mouseClick(avatar);
             if (data.signedIn) {

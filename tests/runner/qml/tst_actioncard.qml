@@ -36,6 +36,14 @@ Item {
             return states;
         }
 
+        // What a screen reader hears of each step row.
+        function spokenRows(card) {
+            const names = [];
+            for (const title of ["Download Files", "Download Tools", "Install Firmware"])
+                names.push(findRow(card, title).Accessible.name);
+            return names;
+        }
+
         function findRow(item, title) {
             if (item.title === title && item.isStep !== undefined)
                 return item;
@@ -56,6 +64,9 @@ Item {
             verify(!start.enabled);
             compare(status.title, "Complete");
             compare(status.stepState, "pending");
+            // No outcome yet: a screen reader does not hear the flat "Complete".
+            verify(status.Accessible.ignored);
+            compare(spokenRows(card), ["Download Files, pending", "Download Tools, pending", "Install Firmware, pending"]);
 
             Store.serialProvider = "COM3";
             verify(start.enabled);
@@ -64,6 +75,8 @@ Item {
             verify(!start.enabled);
             verify(Store.inProgProvider);
             compare(rowStates(card), ["inProgress", "pending", "pending"]);
+            compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
+            verify(status.Accessible.ignored);
             compare(Store.commandFlashProvider.count, 1);
 
             helper.finish(0, true);
@@ -72,6 +85,9 @@ Item {
             compare(rowStates(card), ["done", "fail", "pending"]);
             compare(status.title, "Failed");
             compare(status.stepState, "inProgress");
+            compare(spokenRows(card), ["Download Files, done", "Download Tools, failed", "Install Firmware, pending"]);
+            verify(!status.Accessible.ignored);
+            compare(status.Accessible.name, "Failed");
             verify(start.enabled);
             verify(!Store.inProgProvider);
             compare(helper.runs() - runsBefore, 2);

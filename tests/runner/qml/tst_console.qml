@@ -38,7 +38,11 @@ Item {
             const console = makeConsole();
             verify(findChild(console, "placeholder").visible);
             verify(!findChild(console, "clearButton").visible);
-            verify(!findChild(console, "lines").visible);
+            // The list stays for screen readers: empty, and saying so.
+            const lines = findChild(console, "lines");
+            compare(lines.count, 0);
+            compare(lines.Accessible.description, "Nothing to see here ...");
+            verify(!lines.activeFocusOnTab);
         }
 
         function test_firstLineReplacesThePlaceholder() {
@@ -46,6 +50,8 @@ Item {
             helper.publish(log, "> Completed Download Files");
             const lines = findChild(console, "lines");
             verify(lines.visible);
+            compare(lines.Accessible.description, "");
+            verify(lines.activeFocusOnTab);
             verify(!findChild(console, "placeholder").visible);
             verify(findChild(console, "clearButton").visible);
             compare(lines.count, 1);

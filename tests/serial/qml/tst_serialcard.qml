@@ -161,6 +161,10 @@ Item {
             verify(error.visible)
             compare(error.text, "Serial error: Permission denied (code 13)")
             verify(Qt.colorEqual(error.color, Theme.errorColor))
+            // A screen reader hears it as an alert.
+            const spoken = findChild(error, "spoken")
+            compare(spoken.Accessible.name, "Serial error: Permission denied (code 13)")
+            compare(spoken.Accessible.role, Accessible.AlertMessage)
             compare(part(card, "noDevices").text, "No Devices Detected")
             verify(testPorts.printedLines().indexOf("Serial error: Permission denied (code 13)") >= 0)
 

@@ -47,7 +47,11 @@ Rectangle {
                 clip: true
                 contentHeight: progressColumn.implicitHeight + 40
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: "Progress"
+                    // Tab never stops on it; the mouse and the list's own keys scroll.
+                    Accessible.focusable: false
+                }
 
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
@@ -65,6 +69,8 @@ Rectangle {
                     x: 20
                     y: 20
                     width: progressList.width - 40
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Progress"
 
                     Text {
                         text: "Progress"
@@ -88,6 +94,7 @@ Rectangle {
                             width: progressColumn.width
                             title: modelData.name
                             stepState: modelData.stateName
+                            spokenName: modelData.spokenName
                             isStep: true
                             onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
                             leading: Text {
@@ -107,6 +114,9 @@ Rectangle {
                         title: controller.statusText
                         stepState: controller.statusRaised ? "inProgress" : "pending"
                         isStep: false
+                        // Before a run ends the row shows the flat "Complete" of no outcome
+                        // yet; a screen reader hears the row only once it tells an outcome.
+                        Accessible.ignored: !controller.statusRaised
                         leading: StatusDisc {
                             color: controller.statusFailed ? Theme.errorColor : Theme.green
                             glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success

@@ -34,8 +34,8 @@ Rectangle {
             Layout.preferredWidth: 80
             Layout.preferredHeight: 80
             Layout.alignment: Qt.AlignVCenter
-            Accessible.role: Accessible.Graphic
-            Accessible.name: serial.heading
+            // The heading beside it says the same.
+            Accessible.ignored: true
             lit: serial.connected
             glyph: serial.connected ? Glyphs.success : Glyphs.port
             glyphSize: 60
@@ -53,6 +53,11 @@ Rectangle {
                 font.pixelSize: 35
                 font.weight: 700
                 elide: Text.ElideRight
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: serial.heading
+                }
             }
 
             RowLayout {
@@ -88,6 +93,11 @@ Rectangle {
                 color: Theme.errorColor
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.AlertMessage
+                    text: serial.errorText
+                }
             }
         }
 
@@ -128,6 +138,10 @@ Rectangle {
             objectName: "noDevices"
             text: "No Devices Detected"
             font.pixelSize: 20
+            Accessible.ignored: true
+            SpokenText {
+                text: "No Devices Detected"
+            }
         }
     }
 
@@ -138,6 +152,10 @@ Rectangle {
             text: serial.readyText // qmllint disable unqualified
             font.pixelSize: 22
             font.weight: 600
+            Accessible.ignored: true
+            SpokenText {
+                text: serial.readyText // qmllint disable unqualified
+            }
         }
     }
 }

@@ -22,7 +22,9 @@ ColumnLayout {
         required property string label
         required property string value
         spacing: 8
-        Accessible.role: Accessible.StaticText
+        // Not the static-text role: Qt 6.4 reports that as focusable, though Tab never
+        // stops here.
+        Accessible.role: Accessible.Paragraph
         Accessible.name: label + ": " + value
 
         Text {
@@ -34,6 +36,8 @@ ColumnLayout {
         Label {
             text: line.value
             font.pixelSize: 18
+            // The line's own name already says it.
+            Accessible.ignored: true
         }
     }
 
@@ -57,5 +61,10 @@ ColumnLayout {
         color: Theme.errorColor
         font.pixelSize: 12
         wrapMode: Text.Wrap
+        Accessible.ignored: true
+        SpokenText {
+            role: Accessible.AlertMessage
+            text: info.errorText
+        }
     }
 }

@@ -46,17 +46,23 @@ Item {
         objectName: "lines"
         anchors.fill: parent
         anchors.margins: 20
-        visible: !console.empty
+        // Stays in place while empty (it draws nothing then), so a screen reader still
+        // finds the console and hears that it is empty.
         clip: true
         model: console.commandProvider
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        activeFocusOnTab: true
+        activeFocusOnTab: !console.empty
         keyNavigationEnabled: true
         Accessible.name: "Console"
         Accessible.role: Accessible.List
+        Accessible.description: console.empty ? emptyText.text : ""
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "Console"
+            // Tab never stops on it; the mouse and the list's own keys scroll.
+            Accessible.focusable: false
+        }
 
         NumberAnimation {
             id: follow
@@ -86,7 +92,7 @@ Item {
             selectionColor: Theme.primary
             font.family: Theme.monoFamily
             font.pixelSize: 14
-            Accessible.role: Accessible.StaticText
+            Accessible.role: Accessible.ListItem
             Accessible.name: line
 
             ListView.onPooled: deselect()
@@ -139,6 +145,7 @@ Item {
             color: Theme.consolePlaceholderColor
         }
         Text {
+            id: emptyText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             // Wide default faces (the dark theme's) would otherwise run past the console.

@@ -87,7 +87,11 @@ FocusScope {
                                            : Qt.ImhNone
             // The box is the field's look: no underline, no fill change on hover or focus.
             background: null
-            placeholderText: ""
+            // The placeholder below is drawn by hand (its own weight). Qt 6.4 gives a
+            // password field no accessible name, only the placeholder as its description:
+            // there the field's own placeholder carries the label, drawn in no colour.
+            placeholderText: root.obscure ? root.label : ""
+            placeholderTextColor: "transparent"
             Accessible.name: root.label
 
             onTextEdited: root.edited(text)

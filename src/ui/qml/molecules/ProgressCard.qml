@@ -18,11 +18,15 @@ Item {
     property string stepState: "pending"
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
+    // What a screen reader says of the row; a step row adds its state in words.
+    property string spokenName: title
 
     readonly property bool raised: stepState === "inProgress"
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
+    Accessible.role: Accessible.ListItem
+    Accessible.name: spokenName
 
     DropShadow {
         objectName: "shadow"
@@ -134,6 +138,8 @@ Item {
         BadgeDisc {
             objectName: "busyBadge"
             BusyIndicator {
+                // The row's name already says "in progress".
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 width: 15
                 height: 15

@@ -97,6 +97,12 @@ Item {
                     font.pixelSize: 20
                     font.weight: Font.Medium
                     color: Theme.bodyTextColor
+                    Accessible.ignored: true
+                    // Signed out, the card's button already says "Login".
+                    SpokenText {
+                        visible: card.signedIn
+                        text: "Welcome!"
+                    }
                 }
                 Label {
                     id: nameLabel
@@ -110,6 +116,10 @@ Item {
                     font.family: Theme.textFamily
                     font.weight: 700
                     color: Theme.primary
+                    Accessible.ignored: true
+                    SpokenText {
+                        text: card.accountName
+                    }
 
                     HoverHandler {
                         id: nameHover
@@ -159,14 +169,21 @@ Item {
         padding: 0
         hoverEnabled: true
         focusPolicy: card.signedIn ? Qt.NoFocus : Qt.StrongFocus
-        Accessible.role: card.signedIn ? Accessible.Graphic : Accessible.Button
-        Accessible.name: card.signedIn ? card.accountName : "Login"
+        Accessible.name: "Login"
+        // Signed in, it is no button: a control keeps the button role whatever it is
+        // given, so it hides itself and the avatar speaks as a picture of the user.
+        Accessible.ignored: card.signedIn
         ToolTip.visible: hovered || visualFocus
         ToolTip.text: card.signedIn ? card.accountName : "Login"
         onClicked: if (!card.signedIn) card.openLoginDialog()
 
         contentItem: Avatar {
             filled: card.signedIn
+        }
+        SpokenText {
+            visible: card.signedIn
+            role: Accessible.Graphic
+            text: card.accountName
         }
         background: Rectangle {
             radius: 20

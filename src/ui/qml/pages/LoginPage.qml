@@ -103,8 +103,11 @@ Item {
                 font.pixelSize: 35
                 font.weight: 700
                 color: Theme.bodyTextColor
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: "Login"
+                }
             }
 
             LabeledTextField {
@@ -168,6 +171,8 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.textFamily
                         color: Theme.bodyTextColor
+                        // The error line's own name already says it.
+                        Accessible.ignored: true
                     }
                 }
             }
@@ -192,6 +197,8 @@ Item {
                     Label {
                         text: submitButton.text
                         color: Theme.onFillColor
+                        // The button's own name already says it.
+                        Accessible.ignored: true
                         font.family: Theme.textFamily
                         font.pixelSize: 16
                         font.weight: Font.Medium
