@@ -31,7 +31,7 @@ states=(
   "flash-complete: tool=release until=Complete"
   "reset-failed: tool=fail page=Reset click=startButton until=Failed"
   "login-dialog: tool=normal click=avatarButton"
-  "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn menu=expanded"
+  "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn settle=400 menu=expanded"
 )
 
 # Inside a private session bus (see the end of this file): start the portal with

@@ -3,9 +3,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-FileServerProcess::FileServerProcess(const QString &directory) {
+FileServerProcess::FileServerProcess(const QString &directory, const QStringList &generated) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(TESSARO_BENCH_FILE_SERVER), {directory});
+    m_process.start(QStringLiteral(TESSARO_BENCH_FILE_SERVER), QStringList{directory} + generated);
     // Making the certificates with openssl takes a moment.
     while (m_process.waitForReadyRead(30'000) || m_process.canReadLine()) {
         while (m_process.canReadLine()) {

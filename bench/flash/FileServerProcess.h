@@ -7,8 +7,9 @@
 /// so its work is not counted in this process's CPU time.
 class FileServerProcess {
 public:
-    /// Serves the given directory; waits until the server listens.
-    explicit FileServerProcess(const QString &directory);
+    /// Serves the given directory; waits until the server listens. `generated` adds
+    /// "PATH BYTES announced|unannounced" triples (see file_server.cpp).
+    explicit FileServerProcess(const QString &directory, const QStringList &generated = {});
     ~FileServerProcess();
 
     bool ready() const { return m_port != 0; }

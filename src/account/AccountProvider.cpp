@@ -205,11 +205,14 @@ void AccountProvider::printLine(const QString &line) const {
 void AccountProvider::send(Method method, const QString &path,
                            const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
                            std::function<void(const Answer &)> handle) {
-    if (const QString hostError = m_settings.accountHostError(); !hostError.isEmpty()) {
-        printLine(hostError);
-        // Completions always arrive later, never inside the call that asked.
-        QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
-        return;
+    for (const QString &settingError :
+         {m_settings.accountHostError(), m_settings.networkIdleTimeoutError()}) {
+        if (!settingError.isEmpty()) {
+            printLine(settingError);
+            // Completions always arrive later, never inside the call that asked.
+            QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
+            return;
+        }
     }
 
     QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(m_settings.accountHost(), path)));
@@ -218,24 +221,34 @@ void AccountProvider::send(Method method, const QString &path,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    // A server that takes the request and then says nothing must not leave the login
+    // waiting for ever; the limit restarts with every byte, so it ends only silence.
+    request.setTransferTimeout(int(m_settings.networkIdleTimeout().count()));
 
     QNetworkReply *reply = method == Method::Get ? m_network->get(request) : m_network->post(request, body);
     const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, handle = std::move(handle)] {
-        reply->deleteLater();
-        Answer answer;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (generation != m_generation) {
-            answer.kind = Answer::Kind::Dropped;
-        } else if (!status.isValid() || isTransportError(reply->error())) {
-            printLine(QStringLiteral("Account server not reachable: %1").arg(reply->errorString()));
-        } else {
-            answer.kind = Answer::Kind::Answered;
-            answer.status = status.toInt();
-            answer.body = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
-        }
-        handle(answer);
-    });
+    const std::chrono::milliseconds idleLimit = m_settings.networkIdleTimeout();
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, generation, idleLimit, handle = std::move(handle)] {
+                reply->deleteLater();
+                Answer answer;
+                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                if (generation != m_generation) {
+                    answer.kind = Answer::Kind::Dropped;
+                } else if (!status.isValid() || isTransportError(reply->error())) {
+                    // Nothing here aborts a request: a cancelled one is the idle limit's doing.
+                    const QString reason =
+                        reply->error() == QNetworkReply::OperationCanceledError
+                            ? QStringLiteral("nothing received for %1 s").arg(idleLimit.count() / 1000.0)
+                            : reply->errorString();
+                    printLine(QStringLiteral("Account server not reachable: %1").arg(reason));
+                } else {
+                    answer.kind = Answer::Kind::Answered;
+                    answer.status = status.toInt();
+                    answer.body = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+                }
+                handle(answer);
+            });
 }
 
 bool AccountProvider::readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token) {

@@ -46,6 +46,7 @@ public:
     bool signedIn() const { return m_account.has_value(); }
     QString name() const { return m_account ? m_account->name : QString(); }
     bool isRenewing() const { return m_renewalTimer.isActive(); }
+    std::chrono::milliseconds renewalPeriod() const { return m_renewalTimer.intervalAsDuration(); }
 
     /// Gets a token, then the account; on success notifies once, starts the renewal
     /// timer and completes with true. Any refusal, transport failure or unreadable

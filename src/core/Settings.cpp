@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
+#include <limits>
+
 #ifndef TESSARO_DEFAULT_FIRMWARE_HOST
 #define TESSARO_DEFAULT_FIRMWARE_HOST ""
 #endif
@@ -12,11 +14,20 @@
 #ifndef TESSARO_DEFAULT_FLASHER_SHA256
 #define TESSARO_DEFAULT_FLASHER_SHA256 ""
 #endif
+#ifndef TESSARO_DEFAULT_NETWORK_IDLE_TIMEOUT_S
+#define TESSARO_DEFAULT_NETWORK_IDLE_TIMEOUT_S "60"
+#endif
 
-Settings::Settings(QString firmwareHost, QString accountHost, QString flasherSha256)
+Settings::Settings(QString firmwareHost, QString accountHost, QString flasherSha256,
+                   QString networkIdleTimeoutSeconds)
     : m_firmwareHost(firmwareHost.trimmed())
     , m_accountHost(accountHost.trimmed())
-    , m_flasherSha256(flasherSha256.trimmed().toLower()) {}
+    , m_flasherSha256(flasherSha256.trimmed().toLower())
+    , m_networkIdleTimeout(networkIdleTimeoutSeconds.trimmed()) {}
+
+QString Settings::defaultNetworkIdleTimeoutSeconds() {
+    return QStringLiteral(TESSARO_DEFAULT_NETWORK_IDLE_TIMEOUT_S);
+}
 
 Settings Settings::fromEnvironment(const QProcessEnvironment &environment) {
     // An empty variable counts as set: it is how a user turns a built-in default off.
@@ -25,7 +36,8 @@ Settings Settings::fromEnvironment(const QProcessEnvironment &environment) {
     };
     return Settings(pick(firmwareHostVariable, TESSARO_DEFAULT_FIRMWARE_HOST),
                     pick(accountHostVariable, TESSARO_DEFAULT_ACCOUNT_HOST),
-                    pick(flasherSha256Variable, TESSARO_DEFAULT_FLASHER_SHA256));
+                    pick(flasherSha256Variable, TESSARO_DEFAULT_FLASHER_SHA256),
+                    pick(networkIdleTimeoutVariable, TESSARO_DEFAULT_NETWORK_IDLE_TIMEOUT_S));
 }
 
 bool Settings::isValidHost(const QString &host) {
@@ -60,4 +72,31 @@ QString Settings::flasherSha256Error() const {
     if (m_flasherSha256.isEmpty() || sha256Hex.match(m_flasherSha256).hasMatch())
         return {};
     return QStringLiteral("%1 is not a SHA-256 digest (64 hexadecimal digits)").arg(flasherSha256Variable);
+}
+
+namespace {
+// Seconds as decimal digits with an optional fraction; the network client takes whole
+// milliseconds in an int, which bounds the value from above.
+constexpr qint64 largestIdleTimeoutMs = std::numeric_limits<int>::max();
+
+qint64 idleTimeoutMs(const QString &seconds) {
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,10}(?:\\.[0-9]{1,9})?$"));
+    if (!decimal.match(seconds).hasMatch())
+        return 0;
+    const qint64 ms = qRound64(seconds.toDouble() * 1000.0);
+    return ms <= largestIdleTimeoutMs ? ms : 0;
+}
+} // namespace
+
+std::chrono::milliseconds Settings::networkIdleTimeout() const {
+    return std::chrono::milliseconds(idleTimeoutMs(m_networkIdleTimeout));
+}
+
+QString Settings::networkIdleTimeoutError() const {
+    if (idleTimeoutMs(m_networkIdleTimeout) > 0)
+        return {};
+    return QStringLiteral("%1 is not a number of seconds from 0.001 to %2: \"%3\"")
+        .arg(networkIdleTimeoutVariable)
+        .arg(largestIdleTimeoutMs / 1000)
+        .arg(m_networkIdleTimeout);
 }

@@ -18,8 +18,6 @@ void WindowBackdrop::apply(QWindow *window, bool dark) {
 #ifdef Q_OS_WIN
     if (window && isAvailable())
         applyMicaBackdrop(reinterpret_cast<void *>(window->winId()), dark);
-#else
-    Q_UNUSED(window);
-    Q_UNUSED(dark);
 #endif
+    emit requested(window, dark);
 }

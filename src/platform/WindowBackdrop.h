@@ -21,4 +21,8 @@ public:
     /// material is not available. Failures are not reported: the window keeps its
     /// plain background.
     Q_INVOKABLE void apply(QWindow *window, bool dark);
+
+signals:
+    /// Every call of apply(), on every platform, whether or not a material is drawn.
+    void requested(QWindow *window, bool dark);
 };

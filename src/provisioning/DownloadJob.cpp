@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
                          PlatformDescription platform, SupportDirectory directory,
                          ActionItem::Completion done, QObject *parent)
@@ -40,20 +42,70 @@ void DownloadJob::sendNext() {
     get(QUrl(QStringLiteral("https://") + m_host + request.serverPath));
 }
 
-void DownloadJob::get(const QUrl &url) {
-    QNetworkRequest httpRequest(url);
-    // Redirects are followed here rather than inside the client, so that only https
-    // can ever follow https, whatever the new address says, and every hop is counted.
-    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = m_network->get(httpRequest);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
-}
-
 namespace {
 bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
+
+bool isSuccess(const QNetworkReply *reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+// What the network client may hold of a body before we have taken it; while it is
+// full the client stops reading from the connection, so a fast server cannot pile up
+// more in memory than the size limit lets through.
+constexpr qint64 readBufferSize = qint64(1) * 1024 * 1024;
 } // namespace
+
+void DownloadJob::get(const QUrl &url) {
+    m_body.clear();
+    QNetworkRequest httpRequest(url);
+    // Redirects are followed here rather than inside the client, so that only https
+    // can ever follow https, whatever the new address says, and every hop is counted.
+    httpRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/2 has no reason phrase, and the error entry shows the server's.
+    httpRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Restarted by every byte that arrives: it limits silence, not a slow transfer.
+    if (m_idleTimeout.count() > 0)
+        httpRequest.setTransferTimeout(int(m_idleTimeout.count()));
+    QNetworkReply *reply = m_network->get(httpRequest);
+    reply->setReadBufferSize(readBufferSize);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { handleHeaders(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+}
+
+void DownloadJob::handleHeaders(QNetworkReply *reply) {
+    if (!isSuccess(reply))
+        return;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > maximumFileSize)
+        refuseOversized(reply);
+}
+
+bool DownloadJob::takeBody(QNetworkReply *reply) {
+    if (!isSuccess(reply)) {
+        reply->readAll();
+        return true;
+    }
+    if (m_body.size() + reply->bytesAvailable() > maximumFileSize) {
+        refuseOversized(reply);
+        return false;
+    }
+    m_body += reply->readAll();
+    return true;
+}
+
+void DownloadJob::refuseOversized(QNetworkReply *reply) {
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    m_body.clear();
+    if (m_log)
+        m_log->publish(m_requests.at(m_next).serverPath + QStringLiteral(" is larger than ") +
+                       maximumFileSizeText());
+    finish(StepOutcome::failure());
+}
 
 void DownloadJob::handleReply(QNetworkReply *reply) {
     reply->deleteLater();
@@ -86,12 +138,14 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         finish(StepOutcome::failure());
         return;
     }
-    if (error != QNetworkReply::NoError) { // the body broke off
+    if (error != QNetworkReply::NoError) { // the body broke off, or the server fell silent
         finish(StepOutcome::failure());
         return;
     }
+    if (!takeBody(reply))
+        return;
 
-    const QByteArray body = reply->readAll();
+    const QByteArray body = std::exchange(m_body, {});
     const DownloadRequest &request = m_requests.at(m_next);
     if (!request.expectedSha256.isEmpty()) {
         const QString digest =

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
+
 class CommandLog;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -27,9 +29,11 @@ struct DownloadRequest {
 
 /// Fetches a list of files one after another over HTTPS and saves each one whole,
 /// writing the download step's lines into the page's log. It stops at the first
-/// failure; files saved before it stay saved. The job owns its network client, so a
+/// failure; files saved before it stay saved. A body larger than maximumFileSize is
+/// refused before it fills the memory, and a server that sends nothing for the idle
+/// timeout fails the transfer. The job owns its network client, so a
 /// connection (and its TLS state) never outlives one step run. It deletes itself
-/// after calling the completion; its parent (the step list's runs) ends it before that
+/// after calling the completion; its parent (the list's StepRuns) ends it before that
 /// when it goes first.
 class DownloadJob : public QObject {
     Q_OBJECT
@@ -37,6 +41,11 @@ class DownloadJob : public QObject {
 public:
     /// Redirects followed before a response counts; one more fails the download.
     static constexpr int maximumRedirects = 5;
+    /// The largest file saved: far above any ESP32 image (16 MiB of flash at most)
+    /// or flashing tool, far below what a technician's laptop can hold in memory.
+    static constexpr qint64 maximumFileSize = qint64(128) * 1024 * 1024;
+    /// How the limit reads in the line that refuses a file.
+    static QString maximumFileSizeText() { return QStringLiteral("128 MiB"); }
     /// Writes tried when the old file cannot be replaced. On Windows a virus scanner (or
     /// a tool still running) holds a file for a moment, so about a second is allowed for
     /// it to let go; elsewhere a refused replace does not pass.
@@ -50,12 +59,24 @@ public:
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
                 SupportDirectory directory, ActionItem::Completion done, QObject *parent = nullptr);
 
+    /// Each request fails once it has received nothing for this long; none: no limit.
+    void setIdleTimeout(std::chrono::milliseconds timeout) {
+        m_idleTimeout = timeout;
+    }
+
     void start();
 
 private:
     void sendNext();
     void get(const QUrl &url);
+    /// The answer's status line and headers are in: a body announced too large is refused here.
+    void handleHeaders(QNetworkReply *reply);
+    /// Takes what has arrived of a 200 answer's body; other bodies are read and dropped.
+    /// False once the file turned out too large (the job has then finished).
+    bool takeBody(QNetworkReply *reply);
     void handleReply(QNetworkReply *reply);
+    /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
+    void refuseOversized(QNetworkReply *reply);
     /// Saves the current request's body, then moves on to the next request.
     void saveAndContinue(const QByteArray &body, int attempt);
     void finish(StepOutcome outcome);
@@ -66,6 +87,7 @@ private:
     PlatformDescription m_platform;
     SupportDirectory m_supportDirectory;
     ActionItem::Completion m_done;
+    std::chrono::milliseconds m_idleTimeout{0};
 
     QNetworkAccessManager *m_network = nullptr;
     qsizetype m_next = 0;
@@ -73,4 +95,6 @@ private:
     QString m_directory;
     /// Redirects followed for the current file.
     int m_redirects = 0;
+    /// The current answer's body as far as it has arrived; kept only for a 200 answer.
+    QByteArray m_body;
 };

@@ -8,8 +8,10 @@ QString toolPath(const PlatformDescription &platform, const QString &supportDire
 }
 } // namespace
 
-FlasherCommand FlasherCommand::erase(const PlatformDescription &platform, const QString &supportDirectory) {
-    return {toolPath(platform, supportDirectory), {QStringLiteral("erase_flash")}};
+FlasherCommand FlasherCommand::erase(const PlatformDescription &platform, const QString &supportDirectory,
+                                     const QString &portName) {
+    return {toolPath(platform, supportDirectory),
+            {QStringLiteral("--port"), portName, QStringLiteral("erase_flash")}};
 }
 
 FlasherCommand FlasherCommand::install(const PlatformDescription &platform, const QString &supportDirectory,

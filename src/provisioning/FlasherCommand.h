@@ -11,8 +11,10 @@ struct FlasherCommand {
     QString program;
     QStringList arguments;
 
-    /// Erases the whole flash; the tool picks the port itself.
-    static FlasherCommand erase(const PlatformDescription &platform, const QString &supportDirectory);
+    /// Erases the whole flash of the board on the given port. Without a port the tool
+    /// would try every serial port of the machine and erase the first chip that answers.
+    static FlasherCommand erase(const PlatformDescription &platform, const QString &supportDirectory,
+                                const QString &portName);
     /// Writes the four images from the support directory through the given port.
     static FlasherCommand install(const PlatformDescription &platform, const QString &supportDirectory,
                                   const QString &portName);

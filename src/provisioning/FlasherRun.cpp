@@ -44,7 +44,7 @@ void FlasherRun::start() {
         fail(closeRequested.error().displayText());
         return;
     }
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.path)
+    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.path, m_portName)
                                  : FlasherCommand::install(m_services.platform, directory.path, m_portName));
 }
 
@@ -64,6 +64,17 @@ void FlasherRun::launch(const FlasherCommand &command) {
         finish(StepOutcome::fromBool(ok));
     });
     m_runner->run(command.program, command.arguments);
+}
+
+void FlasherRun::abandon() {
+    m_done = nullptr;
+    if (m_runner)
+        m_runner->requestStop();
+}
+
+void FlasherRun::waitUntilEnded(QDeadlineTimer deadline) {
+    if (m_runner)
+        m_runner->completeStop(deadline);
 }
 
 void FlasherRun::publish(const QString &line) {

@@ -4,6 +4,7 @@
 #include "LineCollector.h"
 #include "StepServices.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -14,8 +15,8 @@ struct FlasherCommand;
 /// One run of the flashing tool for "Erase Chip" or "Install Firmware": asks the serial
 /// library to close the selected port, starts the tool, publishes and prints each of its output lines,
 /// and decides the step's result from this run's lines and the tool's exit. It
-/// deletes itself after calling the completion; its parent (the step list's runs)
-/// ends it before that when it goes first, and the tool with it.
+/// deletes itself after calling the completion; its parent (the list's StepRuns)
+/// ends it and its tool when it goes first.
 class FlasherRun : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,12 @@ public:
                ActionItem::Completion done, QObject *parent = nullptr);
 
     void start();
+    /// For the end of the program: the run will not complete, and a running tool is
+    /// asked to end.
+    void abandon();
+    /// After abandon(): waits for the tool until the deadline, then kills it, and
+    /// returns once it is gone.
+    void waitUntilEnded(QDeadlineTimer deadline);
 
 private:
     void launch(const FlasherCommand &command);

@@ -48,8 +48,32 @@ void ProcessRunner::run(const QString &program, const QStringList &arguments) {
 }
 
 void ProcessRunner::kill() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+#ifdef Q_OS_WIN
+    // terminate() only posts a close request to the child's windows, which a console
+    // tool does not have; ending the process is the one signal Windows gives it.
+    m_process.kill();
+#else
+    // A terminate signal lets the tool release the serial port and tidy up.
+    m_process.terminate();
+#endif
+}
+
+void ProcessRunner::requestStop() {
+    m_process.disconnect(this);
     if (m_process.state() != QProcess::NotRunning)
-        m_process.kill();
+        m_process.terminate();
+}
+
+void ProcessRunner::completeStop(QDeadlineTimer deadline) {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    const qint64 left = deadline.remainingTime();
+    if (left != 0 && m_process.waitForFinished(left < 0 ? -1 : int(left)))
+        return;
+    m_process.kill();
+    m_process.waitForFinished(-1);
 }
 
 void ProcessRunner::forwardOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -34,8 +35,16 @@ public:
     /// Starts the child in this program's working directory with its environment.
     /// finished() follows exactly once, after all of its standard output has reached the sink.
     void run(const QString &program, const QStringList &arguments);
-    /// Ends the child if it still runs; with no child running it touches no process.
+    /// Sends the child a terminate signal if it still runs (on Windows, where console
+    /// programs get none, ends it); with no child running it touches no process.
     void kill();
+    /// The first half of an orderly end: asks a running child to end (a terminate
+    /// signal; a close request on Windows) and reports nothing more: no finished()
+    /// follows.
+    void requestStop();
+    /// The second half: waits for the child until the deadline, then kills it, and
+    /// returns once it is gone (so none is left behind, not even as a zombie).
+    void completeStop(QDeadlineTimer deadline);
     /// The system's id of the running child; 0 when none runs.
     qint64 processId() const { return m_process.processId(); }
 

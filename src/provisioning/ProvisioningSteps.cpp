@@ -8,6 +8,7 @@
 #include "ProvisioningFiles.h"
 #include "Settings.h"
 #include "StepList.h"
+#include "StepRuns.h"
 #include "SupportDirectory.h"
 
 namespace ProvisioningSteps {
@@ -16,19 +17,23 @@ namespace {
 
 // Checks what every download needs before the first request; the runner shows the
 // error as one line, which for a setting names the variable to fix.
-void startDownload(const StepServices &services, QObject *runs, const StepContext &context,
+void startDownload(const StepServices &services, StepRuns *runs, const StepContext &context,
                    QList<DownloadRequest> requests, ActionItem::Completion done) {
-    if (const QString error = services.settings.firmwareHostError(); !error.isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(error));
-        return;
+    const Settings &settings = services.settings;
+    for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
+        if (!error.isEmpty()) {
+            completeLater(std::move(done), StepOutcome::error(error));
+            return;
+        }
     }
-    auto *job = new DownloadJob(services.settings.firmwareHost(), std::move(requests), context.log,
-                                services.platform, services.supportDirectory, std::move(done), runs);
+    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, services.platform,
+                                services.supportDirectory, std::move(done), runs);
+    job->setIdleTimeout(settings.networkIdleTimeout());
     job->start();
 }
 
 /// Fetches the four firmware images into the support directory.
-void downloadFiles(const StepServices &services, QObject *runs, const StepContext &context,
+void downloadFiles(const StepServices &services, StepRuns *runs, const StepContext &context,
                    ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
@@ -46,7 +51,7 @@ void downloadFiles(const StepServices &services, QObject *runs, const StepContex
 }
 
 /// Fetches the flashing tool for this platform into the support directory.
-void downloadTools(const StepServices &services, QObject *runs, const StepContext &context,
+void downloadTools(const StepServices &services, StepRuns *runs, const StepContext &context,
                    ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting download..."));
@@ -62,23 +67,22 @@ void downloadTools(const StepServices &services, QObject *runs, const StepContex
 }
 
 /// Erases the whole flash with the flashing tool.
-void eraseChip(const StepServices &services, QObject *runs, const StepContext &context,
+void eraseChip(const StepServices &services, StepRuns *runs, const StepContext &context,
                ActionItem::Completion done) {
     (new FlasherRun(FlasherRun::Kind::Erase, services, context, std::move(done), runs))->start();
 }
 
 /// Writes the four images with the flashing tool.
-void installFirmware(const StepServices &services, QObject *runs, const StepContext &context,
+void installFirmware(const StepServices &services, StepRuns *runs, const StepContext &context,
                      ActionItem::Completion done) {
     (new FlasherRun(FlasherRun::Kind::Install, services, context, std::move(done), runs))->start();
 }
 
-using Step = void (*)(const StepServices &, QObject *, const StepContext &, ActionItem::Completion);
+using Step = void (*)(const StepServices &, StepRuns *, const StepContext &, ActionItem::Completion);
 
-// Binds the list's services and its owner of runs into the step's run function.
-void append(StepList *list, const StepServices &services, const QString &name, const QString &icon,
-            Step step) {
-    QObject *runs = list->runs();
+// Binds the list's services and the owner of its runs into the step's run function.
+void append(StepList *list, const StepServices &services, StepRuns *runs, const QString &name,
+            const QString &icon, Step step) {
     list->append(new ActionItem(
         name, icon, [services, runs, step](const StepContext &context, ActionItem::Completion done) {
             step(services, runs, context, std::move(done));
@@ -87,11 +91,12 @@ void append(StepList *list, const StepServices &services, const QString &name, c
 
 StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {
     auto *list = new StepList(parent);
-    append(list, services, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
-    append(list, services, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
+    auto *runs = new StepRuns(list);
+    append(list, services, runs, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
+    append(list, services, runs, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
     if (withErase)
-        append(list, services, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
-    append(list, services, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
+        append(list, services, runs, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
+    append(list, services, runs, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
     return list;
 }
 

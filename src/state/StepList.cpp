@@ -1,9 +1,5 @@
 #include "StepList.h"
 
-StepList::StepList(QObject *parent)
-    : QObject(parent)
-    , m_runs(new QObject(this)) {}
-
 void StepList::append(ActionItem *item) {
     item->setParent(this);
     m_items.append(item);

@@ -93,8 +93,8 @@ public:
     static QString port() { return QStringLiteral("\ue1e0"); }
     /// refresh: reads the adapter's ports again.
     static QString refresh() { return QStringLiteral("\ue5d5"); }
-    /// power_off: the bundled font has no USB-off glyph; the struck-out plug says the same.
-    static QString disconnect() { return QStringLiteral("\ue646"); }
+    /// usb_off: Disconnect.
+    static QString disconnect() { return QStringLiteral("\ue4fa"); }
     /// memory (a chip): the vendor id line.
     static QString vendorId() { return QStringLiteral("\ue322"); }
 };

@@ -11,7 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 /// What the device info panel shows about the selected port, read again from the
-/// library whenever the selection changes.
+/// library whenever the selection changes and whenever the panel asks.
 class SerialDeviceInfo : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -44,6 +44,11 @@ public:
     QString errorText() const { return m_errorText; }
 
     // Made in QML, the panel reads once, when all of its inputs are set.
+    /// Reads the selected port again. A change of selection does so by itself; the
+    /// panel calls it whenever its card is shown anew, so that a port unplugged since
+    /// the last read shows as such.
+    Q_INVOKABLE void read();
+
     void classBegin() override { m_complete = false; }
     void componentComplete() override;
 
@@ -52,7 +57,6 @@ signals:
     void textsChanged();
 
 private:
-    void read();
     void readWhenComplete();
 
     QPointer<Selection> m_selection;

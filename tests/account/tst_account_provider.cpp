@@ -103,6 +103,8 @@ private slots:
         const Response account = Response::json(200, janeDoe);
         Response cut = token("\"tok1\"");
         cut.cutAfterBodyBytes = 5;
+        Response silent;
+        silent.hang = true;
 
         QTest::newRow("login 200, account 200")
             << token("\"tok1\"") << account << true << QStringList{} << both << QVariant("tok1") << true;
@@ -139,6 +141,13 @@ private slots:
         QTest::newRow("login answer cut short")
             << cut << account << false << QStringList{"Account server not reachable: *"} << loginOnly << none
             << false;
+        // Takes the request, then says nothing: the idle limit ends the wait.
+        const QString silence = QStringLiteral("Account server not reachable: nothing received for 0.5 s");
+        QTest::newRow("login server silent")
+            << silent << account << false << QStringList{silence} << loginOnly << none << false;
+        QTest::newRow("account server silent keeps the token")
+            << token("\"tok1\"") << silent << false << QStringList{silence} << both << QVariant("tok1")
+            << false;
         QTest::newRow("account 500 prints the body and keeps the token")
             << token("\"tok1\"") << Response::json(500, "Internal\r\nServer Error", "text/plain") << false
             << QStringList{"Internal Server Error"} << both << QVariant("tok1") << false;
@@ -171,6 +180,8 @@ private slots:
         Fixture f;
         QVERIFY(f.listening());
         f.server.setRoutes({{"/auth/login", loginAnswer}, {"/api/account/me", accountAnswer}});
+        if (loginAnswer.hang || accountAnswer.hang)
+            f.settings = Settings({}, f.server.hostAndPort(), {}, QStringLiteral("0.5"));
 
         QCOMPARE(f.login(), result);
         QVERIFY2(linesMatch(f.lines(), lines), qPrintable(f.lines().join(QLatin1Char('|'))));
@@ -274,6 +285,9 @@ private slots:
             << QStringLiteral("TESSARO_ACCOUNT_HOST is not a host name or host:port: \"evil.example/x\"");
         QTest::newRow("connection refused")
             << closedPort << QStringLiteral("Account server not reachable: *");
+        QTest::newRow("idle limit malformed")
+            << QStringLiteral("<idle:-1>")
+            << Settings({}, {}, {}, QStringLiteral("-1")).networkIdleTimeoutError();
     }
 
     void unusableHostOrServer() {
@@ -281,7 +295,10 @@ private slots:
         QFETCH(QString, line);
 
         Fixture f;
-        f.settings = Settings({}, host, {});
+        if (host.startsWith("<idle:"))
+            f.settings = Settings({}, f.server.hostAndPort(), {}, host.mid(6).chopped(1));
+        else
+            f.settings = Settings({}, host, {});
         QCOMPARE(f.login(), false);
         QVERIFY2(linesMatch(f.lines(), {line}), qPrintable(f.lines().join(QLatin1Char('|'))));
         QVERIFY(!f.provider->jwt());

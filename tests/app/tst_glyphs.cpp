@@ -74,7 +74,7 @@ private slots:
             {"install_desktop", Glyphs::install()},
             {"usb", Glyphs::port()},
             {"refresh", Glyphs::refresh()},
-            {"power_off", Glyphs::disconnect()},
+            {"usb_off", Glyphs::disconnect()},
             {"memory", Glyphs::vendorId()},
         };
         for (const auto &[name, glyph] : named)

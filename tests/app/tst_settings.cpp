@@ -53,6 +53,43 @@ private slots:
         QCOMPARE(settings.flasherSha256Error(), "");
     }
 
+    void idleTimeoutValidation_data() {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<qint64>("milliseconds"); // 0: refused
+        QTest::newRow("whole seconds") << "60" << qint64(60000);
+        QTest::newRow("fraction") << "0.25" << qint64(250);
+        QTest::newRow("spaces around") << " 2 " << qint64(2000);
+        QTest::newRow("one millisecond") << "0.001" << qint64(1);
+        QTest::newRow("largest") << "2147483.647" << qint64(2147483647);
+        QTest::newRow("one millisecond too large") << "2147483.648" << qint64(0);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("below a millisecond") << "0.0004" << qint64(0);
+        QTest::newRow("negative") << "-1" << qint64(0);
+        QTest::newRow("exponent") << "1e3" << qint64(0);
+        QTest::newRow("unit") << "60s" << qint64(0);
+        QTest::newRow("comma") << "0,5" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+    }
+    void idleTimeoutValidation() {
+        QFETCH(QString, seconds);
+        QFETCH(qint64, milliseconds);
+        const Settings settings({}, {}, {}, seconds);
+        QCOMPARE(qint64(settings.networkIdleTimeout().count()), milliseconds);
+        QCOMPARE(settings.networkIdleTimeoutError().isEmpty(), milliseconds > 0);
+        if (milliseconds == 0)
+            QVERIFY2(settings.networkIdleTimeoutError().contains("TESSARO_NETWORK_IDLE_TIMEOUT_S"),
+                     qPrintable(settings.networkIdleTimeoutError()));
+    }
+
+    void idleTimeoutDefaultsToAMinute() {
+        QCOMPARE(Settings().networkIdleTimeout(), std::chrono::milliseconds(60000));
+        QCOMPARE(Settings::fromEnvironment(QProcessEnvironment()).networkIdleTimeout(),
+                 std::chrono::milliseconds(60000));
+        QProcessEnvironment environment;
+        environment.insert("TESSARO_NETWORK_IDLE_TIMEOUT_S", "0.5");
+        QCOMPARE(Settings::fromEnvironment(environment).networkIdleTimeout(), std::chrono::milliseconds(500));
+    }
+
     void digestValidation() {
         QCOMPARE(Settings({}, {}, {}).flasherSha256Error(), "");
         QVERIFY(Settings({}, {}, "abc").flasherSha256Error().contains("TESSARO_FLASHER_SHA256"));

@@ -3,251 +3,53 @@
 // playing the flashing tool. Only the serial port source is a stand-in (no board here).
 // The test clicks and types; it reads what the window shows and what lands on disk.
 #include "ExpectedToolArguments.h"
+#include "FileLines.h"
 #include "ProgramStart.h"
 #include "StandInWorld.h"
-#include "Store.h"
+#include "WindowSession.h"
 
-#include <QAbstractItemModel>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <functional>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 
-// Generous: a loaded machine must not fail a run that would have passed.
-constexpr int runTimeoutMs = 120000;
-
-QStringList readLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing: %1>").arg(path)};
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
+constexpr int runTimeoutMs = WindowSession::runTimeoutMs;
 
 QByteArray readBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &wanted, QList<QQuickItem *> &found) {
-    if (!item->isVisible())
-        return;
-    if (wanted(item))
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, wanted, found);
+#ifdef Q_OS_UNIX
+/// The processes this one has started and not yet waited for, as the system lists them.
+QList<qint64> childrenOfThisProcess() {
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &id : file.readAll().simplified().split(' '))
+            if (!id.isEmpty())
+                children.append(id.toLongLong());
+    }
+    return children;
 }
-
-/// The program's window on a stand-in world, and the hands and eyes of a user.
-class Session {
-public:
-    Session() {
-        m_output.open(QIODevice::ReadWrite);
-        m_started = m_world.start(&m_error);
-        if (!m_started)
-            return;
-        Services services = m_world.services();
-        services.standardOutput = &m_output;
-        m_store = std::make_unique<Store>(services);
-        if (loadMainWindow(m_engine, *m_store))
-            m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
-        if (m_window) {
-            // Keys go to the active window only.
-            m_window->requestActivate();
-            if (!QTest::qWaitForWindowActive(m_window))
-                m_window = nullptr;
-        }
-    }
-
-    ~Session() {
-        // A tool held on the release file must never outlive a failed check.
-        release();
-    }
-
-    /// The file a held tool waits for ("await <file>" in its script).
-    QString releaseFile() const { return m_scratch.filePath(QStringLiteral("release")); }
-    bool release() {
-        QFile file(releaseFile());
-        return file.open(QIODevice::WriteOnly);
-    }
-
-    bool open() const { return m_started && m_window; }
-    QString error() const { return m_started ? QStringLiteral("the window did not open") : m_error; }
-    StandInWorld &world() { return m_world; }
-    QTemporaryDir &scratch() { return m_scratch; }
-
-    QList<QQuickItem *> findAll(const std::function<bool(QQuickItem *)> &wanted) const {
-        QList<QQuickItem *> found;
-        collect(m_window->contentItem(), wanted, found);
-        return found;
-    }
-    /// The first visible item of that object name, in the order the window lays them out.
-    QQuickItem *find(const QString &objectName) const {
-        const QList<QQuickItem *> found =
-            findAll([&](QQuickItem *item) { return item->objectName() == objectName; });
-        return found.isEmpty() ? nullptr : found.constFirst();
-    }
-
-    /// A mouse click in the middle of the item, where a user would click.
-    bool click(QQuickItem *item) {
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
-    bool click(const QString &objectName) { return click(find(objectName)); }
-
-    /// Tabs to the port drop-down, opens it and picks the stand-in adapter, as a
-    /// keyboard user does. (Qt 6.4's ComboBox does not open on a synthesized mouse
-    /// click in the offscreen platform; the keyboard path is the one that can be driven.)
-    bool choosePort() {
-        QQuickItem *combo = find(QStringLiteral("portCombo"));
-        if (!combo)
-            return false;
-        for (int presses = 0; presses < 40 && m_window->activeFocusItem() != combo; ++presses)
-            QTest::keyClick(m_window, Qt::Key_Tab);
-        if (m_window->activeFocusItem() != combo)
-            return false;
-        QTest::keyClick(m_window, Qt::Key_Return);
-        auto *popup = combo->property("popup").value<QObject *>();
-        if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
-            return false;
-        const QList<QQuickItem *> entries = findAll([](QQuickItem *item) {
-            return item->inherits("QQuickAbstractButton") &&
-                   item->property("text").toString() == StandInWorld::portDescription();
-        });
-        if (entries.size() != 1)
-            return false;
-        QTest::keyClick(m_window, Qt::Key_Down);
-        QTest::keyClick(m_window, Qt::Key_Return);
-        return QTest::qWaitFor([this] { return find(QStringLiteral("readyText")) != nullptr; });
-    }
-
-    /// Clicks the page's menu entry. When the page changes, waits until the page
-    /// before it and its action card are gone, so that every later look finds the
-    /// items of the page the user now sees.
-    bool selectPage(const QString &name) {
-        const QString before = selectedPage();
-        if (!click(QStringLiteral("menuEntry_") + name))
-            return false;
-        if (selectedPage() == before)
-            return true;
-        return QTest::qWaitFor([this] {
-            auto count = [this](const char *objectName) {
-                return findAll([&](QQuickItem *item) { return item->objectName() == objectName; }).size();
-            };
-            return count("flashPage") + count("comingSoonPage") == 1 &&
-                   count("actionCard") == count("flashPage");
-        });
-    }
-    QString selectedPage() const {
-        return find(QStringLiteral("navigationMenu"))->property("selectedPage").toString();
-    }
-    QString heading() const { return find(QStringLiteral("heading"))->property("text").toString(); }
-
-    QQuickItem *startButton() const { return find(QStringLiteral("startButton")); }
-    QString startLabel() const { return find(QStringLiteral("actionCard"))->property("label").toString(); }
-
-    /// Each step row as "name: state", the state read from the badge the row shows.
-    QStringList rows() const {
-        QStringList rows;
-        for (QQuickItem *row : findAll([](QQuickItem *item) { return item->objectName() == "stepRow"; })) {
-            QString shown = QStringLiteral("?");
-            QList<QQuickItem *> badges;
-            collect(
-                row, [](QQuickItem *item) { return item->objectName().endsWith("Badge"); }, badges);
-            if (badges.size() == 1) {
-                shown = badges.constFirst()->objectName();
-                shown.chop(5);
-            }
-            rows.append(row->property("title").toString() + QStringLiteral(": ") + shown);
-        }
-        return rows;
-    }
-    QString status() const { return find(QStringLiteral("statusRow"))->property("title").toString(); }
-
-    /// The lines the console holds, first to last.
-    QStringList consoleLines() const {
-        QQuickItem *console = find(QStringLiteral("console"));
-        auto *model = console ? console->property("commandProvider").value<QAbstractItemModel *>() : nullptr;
-        QStringList lines;
-        if (!model)
-            return lines;
-        const int role = model->roleNames().key("line", Qt::DisplayRole);
-        for (int row = 0; row < model->rowCount(); ++row)
-            lines.append(model->index(row, 0).data(role).toString());
-        return lines;
-    }
-
-    bool menuEntriesEnabled() const {
-        const QList<QQuickItem *> entries =
-            findAll([](QQuickItem *item) { return item->objectName().startsWith("menuEntry_"); });
-        return !entries.isEmpty() && std::all_of(entries.begin(), entries.end(),
-                                                 [](QQuickItem *entry) { return entry->isEnabled(); });
-    }
-
-    /// Starts the page's run with the start button and waits until the status row
-    /// shows how it ended.
-    bool runToEnd() { return start() && waitForEnd(); }
-    /// Clicks the start button once it is laid out and enabled; true once the run is on.
-    bool start() {
-        if (!QTest::qWaitFor([this] {
-                QQuickItem *button = startButton();
-                return button && button->isEnabled() && button->width() > 0;
-            }))
-            return false;
-        QTest::qWait(0);
-        return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider(); });
-    }
-    bool waitForEnd() {
-        return QTest::qWaitFor([this] { return !m_store->inProgProvider(); }, runTimeoutMs) &&
-               QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
-    }
-
-    QStringList printedLines() const {
-        QString text = QString::fromLocal8Bit(m_output.data());
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        return text.isEmpty() ? QStringList{} : text.split(QLatin1Char('\n'));
-    }
-
-    /// The path the program shows and hands to the tool for a file in the support directory.
-    QString supportFile(const QString &name) const {
-        return QDir::toNativeSeparators(QDir(m_world.supportDirectory()).filePath(name));
-    }
-
-    /// The frame's own selection rule, as an entry that was clicked just before the
-    /// lock would reach it.
-    void selectThroughFrame(const QString &name) {
-        auto *controller = find(QStringLiteral("menuWrapper"))->property("controller").value<QObject *>();
-        QMetaObject::invokeMethod(controller, "select", Q_ARG(QString, name));
-    }
-
-private:
-    StandInWorld m_world;
-    QTemporaryDir m_scratch;
-    QBuffer m_output;
-    bool m_started = false;
-    QString m_error;
-    std::unique_ptr<Store> m_store;
-    QQmlApplicationEngine m_engine;
-    QQuickWindow *m_window = nullptr;
-};
+#endif
 
 QStringList stepLines(const QStringList &console) {
     QStringList steps;
@@ -266,7 +68,7 @@ private slots:
     void initTestCase() { prepareApplication(); }
 
     void flashRunFetchesEverythingAndWritesTheFirmware() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         const QString recorded = s.scratch().filePath("install-arguments");
         QVERIFY(s.world().setToolScript({"record " + recorded, "default"}));
@@ -315,7 +117,7 @@ private slots:
             QCOMPARE(readBytes(s.supportFile(path.section('/', -1))), s.world().servedBytes(path));
         QCOMPARE(readBytes(s.world().toolPath()), s.world().servedBytes(s.world().toolServerPath()));
 
-        QCOMPARE(readLines(recorded),
+        QCOMPARE(readFileLines(recorded),
                  expectedInstallArguments(StandInWorld::portName(),
                                           [&](const QString &image) { return s.supportFile(image); }));
         // The program asked the serial library to close the chosen port for the tool (a
@@ -324,7 +126,7 @@ private slots:
     }
 
     void resetRunErasesBeforeInstalling() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         // Each run of the tool records its arguments over the last one's; the erase
         // then waits until the test has read them.
@@ -342,7 +144,7 @@ private slots:
         QVERIFY(s.start());
         QTRY_VERIFY_WITH_TIMEOUT(s.consoleLines().contains("Chip erase completed successfully in 0.1s"),
                                  runTimeoutMs);
-        QCOMPARE(readLines(recorded), QStringList{"erase_flash"});
+        QCOMPARE(readFileLines(recorded), expectedEraseArguments(StandInWorld::portName()));
         QCOMPARE(s.rows().value(2), QStringLiteral("Erase Chip: busy"));
         QVERIFY(s.release());
 
@@ -364,7 +166,7 @@ private slots:
         const qsizetype erased = console.indexOf("Chip erase completed successfully in 0.1s");
         QVERIFY(erased > console.indexOf("> Starting Erase Chip"));
         QVERIFY(erased < console.indexOf("> Completed Erase Chip"));
-        QCOMPARE(readLines(recorded).value(10), QStringLiteral("write_flash"));
+        QCOMPARE(readFileLines(recorded).value(10), QStringLiteral("write_flash"));
 
         // The Flash page kept its own, empty log.
         QVERIFY(s.selectPage("Flash"));
@@ -411,7 +213,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, lastLines);
 
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         if (missingPath == "<tool>")
             missingPath = s.world().toolServerPath();
@@ -448,8 +250,51 @@ private slots:
         QCOMPARE(s.status(), QStringLiteral("Complete"));
     }
 
+#ifdef Q_OS_UNIX
+    // Closing the window ends the program; a tool it leaves running would hold the
+    // serial port. The tool is asked to end, killed if it has not within the grace
+    // period, and waited for, so neither it nor its process entry is left.
+    void closingTheWindowDuringARunLeavesNoToolBehind_data() {
+        QTest::addColumn<bool>("toolEndsWhenAsked");
+        QTest::newRow("tool ends when asked") << true;
+        QTest::newRow("tool ignores the request and is killed") << false;
+    }
+
+    void closingTheWindowDuringARunLeavesNoToolBehind() {
+        QFETCH(bool, toolEndsWhenAsked);
+        QTemporaryDir scratch;
+        const QString pidFile = scratch.filePath("tool.pid");
+        const QString asked = scratch.filePath("asked to end");
+        auto s = std::make_unique<WindowSession>();
+        QVERIFY2(s->open(), qPrintable(s->error()));
+        QVERIFY(s->world().setToolScript({
+            "pid " + pidFile,
+            toolEndsWhenAsked ? "on-terminate " + asked : QStringLiteral("ignore-terminate"),
+            "out Waiting for the board",
+            "await " + scratch.filePath("never"),
+        }));
+        QVERIFY(s->choosePort());
+        QVERIFY(s->start());
+        QTRY_VERIFY_WITH_TIMEOUT(s->consoleLines().contains("Waiting for the board"), runTimeoutMs);
+        const qint64 tool = readFileLines(pidFile).value(0).toLongLong();
+        QVERIFY(tool > 0);
+        QVERIFY(childrenOfThisProcess().contains(tool));
+
+        // What the end of the program does: the window closes, the event loop
+        // returns, and what the program made goes, the window first, then the store.
+        s->window()->close();
+        QTest::qWait(0);
+        s.reset();
+
+        QVERIFY(!childrenOfThisProcess().contains(tool));
+        QCOMPARE(::kill(pid_t(tool), 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(QFile::exists(asked), toolEndsWhenAsked);
+    }
+#endif
+
     void pageChangesWaitForTheRunToEnd() {
-        Session s;
+        WindowSession s;
         QVERIFY2(s.open(), qPrintable(s.error()));
         // The tool holds the run in "Install Firmware" until the test lets it go.
         QVERIFY(

@@ -1,3 +1,4 @@
+#include "DownloadJob.h"
 #include "HttpsTestServer.h"
 #include "PlatformDescription.h"
 #include "Settings.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -63,8 +65,9 @@ public:
     }
 
     /// Re-makes the store with other settings (the store copies the services).
-    void configure(const QString &host, const QString &flasherSha256 = {}) {
-        m_settings = std::make_unique<Settings>(host, QString(), flasherSha256);
+    void configure(const QString &host, const QString &flasherSha256 = {},
+                   const QString &idleTimeoutSeconds = Settings::defaultNetworkIdleTimeoutSeconds()) {
+        m_settings = std::make_unique<Settings>(host, QString(), flasherSha256, idleTimeoutSeconds);
         m_store = std::make_unique<TestStore>([this](Services &services) {
             services.settings = m_settings.get();
             services.supportDirectory = m_support.get();
@@ -123,6 +126,22 @@ public:
     }
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
 };
+
+/// Takes every connection and never sends a byte, not even its part of the TLS handshake.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer() {
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                socket->setParent(this);
+        });
+    }
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
+};
+
+/// Short enough to keep the tests quick, long enough that a loaded machine does not
+/// fall silent for it between the handshake and the answer.
+const QString shortIdleTimeout = QStringLiteral("1");
 
 /// A loopback port with nothing listening on it.
 QString closedHost() {
@@ -223,24 +242,33 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reason");
         QTest::addColumn<QString>("expectedEntry");
+        QTest::addColumn<bool>("offersHttp2"); // the server offers "h2" beside "http/1.1"
 
-        QTest::newRow("404 on the second image") << 1 << 404 << QByteArray("Not Found")
-                                                 << "Error downloading file. Code 404\n\nDetails: Not Found";
-        QTest::newRow("201 on the first")
-            << 0 << 201 << QByteArray("Created") << "Error downloading file. Code 201\n\nDetails: Created";
-        QTest::newRow("206 on the last") << 3 << 206 << QByteArray("Partial Content")
-                                         << "Error downloading file. Code 206\n\nDetails: Partial Content";
-        QTest::newRow("204 on the third") << 2 << 204 << QByteArray("No Content")
-                                          << "Error downloading file. Code 204\n\nDetails: No Content";
+        QTest::newRow("404 on the second image")
+            << 1 << 404 << QByteArray("Not Found") << "Error downloading file. Code 404\n\nDetails: Not Found"
+            << false;
+        // HTTP/2 has no reason phrase: the download must not take the offer.
+        QTest::newRow("404 from a server that offers HTTP/2")
+            << 1 << 404 << QByteArray("Not Found") << "Error downloading file. Code 404\n\nDetails: Not Found"
+            << true;
+        QTest::newRow("201 on the first") << 0 << 201 << QByteArray("Created")
+                                          << "Error downloading file. Code 201\n\nDetails: Created" << false;
+        QTest::newRow("206 on the last")
+            << 3 << 206 << QByteArray("Partial Content")
+            << "Error downloading file. Code 206\n\nDetails: Partial Content" << false;
+        QTest::newRow("204 on the third")
+            << 2 << 204 << QByteArray("No Content")
+            << "Error downloading file. Code 204\n\nDetails: No Content" << false;
         QTest::newRow("500") << 0 << 500 << QByteArray("Internal Server Error")
-                             << "Error downloading file. Code 500\n\nDetails: Internal Server Error";
+                             << "Error downloading file. Code 500\n\nDetails: Internal Server Error" << false;
         QTest::newRow("redirect without a location")
-            << 0 << 302 << QByteArray("Found") << "Error downloading file. Code 302\n\nDetails: Found";
+            << 0 << 302 << QByteArray("Found") << "Error downloading file. Code 302\n\nDetails: Found"
+            << false;
         QTest::newRow("reason phrase with a placeholder")
             << 0 << 404 << QByteArray("Gone %1 away")
-            << "Error downloading file. Code 404\n\nDetails: Gone %1 away";
+            << "Error downloading file. Code 404\n\nDetails: Gone %1 away" << false;
         QTest::newRow("empty reason phrase")
-            << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: ";
+            << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: " << false;
     }
 
     void statusOtherThan200() {
@@ -248,9 +276,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, reason);
         QFETCH(QString, expectedEntry);
+        QFETCH(bool, offersHttp2);
 
         Harness h;
         QVERIFY(h.listening());
+        h.server().setOffersHttp2(offersHttp2);
         QMap<QByteArray, Response> routes;
         for (int i = 0; i < 4; ++i)
             routes.insert(imagePaths.at(i).toUtf8(), i == failingRequest
@@ -267,6 +297,8 @@ private slots:
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         QCOMPARE(h.log().lines().join(" | "), expectedEntry);
         QCOMPARE(h.server().requests().size(), failingRequest + 1);
+        for (const HttpsTestServer::Request &request : h.server().requests())
+            QVERIFY2(request.protocol != "h2", request.path.constData());
         for (int i = 0; i < 4; ++i)
             QCOMPARE(readFile(h.filePath(imageFiles.at(i))),
                      i < failingRequest ? newBody(i) : QByteArray("old"));
@@ -388,6 +420,14 @@ private slots:
                                                  << "<server>"
                                                  << "abc"
                                                  << "TESSARO_FLASHER_SHA256";
+        QTest::newRow("files, idle limit not a number") << "Download Files"
+                                                        << "<server>"
+                                                        << "<idle:soon>"
+                                                        << "TESSARO_NETWORK_IDLE_TIMEOUT_S";
+        QTest::newRow("tools, idle limit zero") << "Download Tools"
+                                                << "<server>"
+                                                << "<idle:0>"
+                                                << "TESSARO_NETWORK_IDLE_TIMEOUT_S";
     }
 
     void settingErrorsStopBeforeAnyRequest() {
@@ -397,7 +437,11 @@ private slots:
         QFETCH(QString, namedVariable);
         Harness h;
         QVERIFY(h.listening());
-        h.configure(host == "<server>" ? h.server().hostAndPort() : host, sha256);
+        const QString resolvedHost = host == "<server>" ? h.server().hostAndPort() : host;
+        if (sha256.startsWith("<idle:"))
+            h.configure(resolvedHost, {}, sha256.mid(6).chopped(1));
+        else
+            h.configure(resolvedHost, sha256);
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
@@ -508,6 +552,33 @@ private slots:
             << QStringList{};
         QTest::newRow("support directory unavailable")
             << "nodir" << QStringList{"Starting firmware download...", "Saving file..."} << QStringList{};
+        // Refused at the headers: the server sends one byte of its announced body and
+        // waits, so only an early refusal ends the step with the line.
+        QTest::newRow("first image announced larger than the limit")
+            << "huge-announced0"
+            << QStringList{"Starting firmware download...", "/firmware.bin is larger than 128 MiB"}
+            << QStringList{};
+        QTest::newRow("third image over the limit, length not announced")
+            << "huge-streamed2"
+            << QStringList{"Starting firmware download...",
+                           "Saving file...",
+                           "Saved in <d>/firmware.bin",
+                           "Starting boot partition download...",
+                           "Saving file...",
+                           "Saved in <d>/boot_app0.bin",
+                           "Starting bootloader download...",
+                           "/bootloaders/bootloader_dio_40m.bin is larger than 128 MiB"}
+            << QStringList{"firmware.bin", "boot_app0.bin"};
+        QTest::newRow("server silent from the start (no TLS handshake)")
+            << "silent-connection" << QStringList{"Starting firmware download..."} << QStringList{};
+        QTest::newRow("server silent after the second request")
+            << "silent-answer1"
+            << QStringList{"Starting firmware download...", "Saving file...", "Saved in <d>/firmware.bin",
+                           "Starting boot partition download..."}
+            << QStringList{"firmware.bin"};
+        // Exactly the limit is not refused at the headers; the silence ends it.
+        QTest::newRow("first image announced at the limit, silent mid-body")
+            << "silent-body0" << QStringList{"Starting firmware download..."} << QStringList{};
     }
 
     void otherErrorsKeepTheLog() {
@@ -518,20 +589,36 @@ private slots:
         Harness h;
         QVERIFY(h.listening());
         ClearTextServer clearText;
+        SilentServer silent;
         QMap<QByteArray, Response> routes = newImageRoutes();
+        // The faulty answer for the image whose index ends the fault's name.
+        Response faulty = Response::ok(newBody(fault.right(1).toInt()));
         if (fault.startsWith("cut")) {
-            const int index = fault.mid(3).toInt();
-            Response cut = Response::ok(newBody(index));
-            cut.cutAfterBodyBytes = 100;
-            routes.insert(imagePaths.at(index).toUtf8(), cut);
+            faulty.cutAfterBodyBytes = 100;
+        } else if (fault.startsWith("huge-announced")) {
+            faulty.body = "x";
+            faulty.announcedLength = DownloadJob::maximumFileSize + 1;
+        } else if (fault.startsWith("huge-streamed")) {
+            faulty.generatedBodyBytes = DownloadJob::maximumFileSize + 1;
+        } else if (fault.startsWith("silent-answer")) {
+            faulty.hang = true;
+        } else if (fault.startsWith("silent-body")) {
+            faulty.announcedLength = DownloadJob::maximumFileSize;
         }
+        if (fault.at(fault.size() - 1).isDigit())
+            routes.insert(imagePaths.at(fault.right(1).toInt()).toUtf8(), faulty);
         h.server().setRoutes(routes);
+        if (fault.startsWith("silent") || fault.startsWith("huge"))
+            h.configure(h.server().hostAndPort(), {}, shortIdleTimeout);
         h.putOldImages();
         if (fault == "down") {
             h.configure(closedHost());
         } else if (fault == "plain") {
             QVERIFY(clearText.listen(QHostAddress::LocalHost, 0));
             h.configure(clearText.hostAndPort());
+        } else if (fault == "silent-connection") {
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            h.configure(silent.hostAndPort(), {}, shortIdleTimeout);
         } else if (fault == "unwritable") {
             // A directory where the image should go: no file can take its place.
             QVERIFY(QFile::remove(h.filePath("firmware.bin")));
@@ -558,6 +645,26 @@ private slots:
         leftOver.removeAll(QStringLiteral("not a directory"));
         for (const QString &name : leftOver)
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
+    }
+
+    // The idle limit ends silence only: a body that keeps coming, in pauses shorter than
+    // the limit, is saved however long it takes in all.
+    void aSlowTransferThatKeepsReceivingIsNotCut() {
+        Harness h;
+        QVERIFY(h.listening());
+        h.configure(h.server().hostAndPort(), {}, shortIdleTimeout);
+        Response slow = Response::ok("a tool that arrives in six pieces");
+        slow.pieces = 6;
+        slow.pieceInterval = std::chrono::milliseconds(300);
+        h.server().setRoutes({{"/utils/linux/flasher", slow}});
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY(clock.elapsed() > 1000); // longer in all than the limit
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray("a tool that arrives in six pieces"));
     }
 
 #ifdef Q_OS_WIN

@@ -79,9 +79,9 @@ private slots:
         const QString sep = windows ? QStringLiteral("\\") : QStringLiteral("/");
         const QString tool = nativeDirectory + sep + (windows ? "flasher.exe" : "flasher");
 
-        const FlasherCommand erase = FlasherCommand::erase(platform, directory);
+        const FlasherCommand erase = FlasherCommand::erase(platform, directory, port);
         QCOMPARE(erase.program, tool);
-        QCOMPARE(erase.arguments, QStringList{"erase_flash"});
+        QCOMPARE(erase.arguments, expectedEraseArguments(port));
 
         const FlasherCommand install = FlasherCommand::install(platform, directory, port);
         QCOMPARE(install.program, tool);

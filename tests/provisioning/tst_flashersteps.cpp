@@ -4,6 +4,7 @@
 #include "ProcessRunner.h"
 #include "StepList.h"
 #include "StepRun.h"
+#include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
 
@@ -211,7 +212,7 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed"}));
         const auto erased = h.run(QStringLiteral("Erase Chip"));
         QVERIFY(erased && erased->succeeded());
-        QCOMPARE(h.recordedArguments(), QStringList{"erase_flash"});
+        QCOMPARE(h.recordedArguments(), expectedEraseArguments(port));
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto installed = h.run(QStringLiteral("Install Firmware"));
@@ -266,19 +267,21 @@ private slots:
         QCOMPARE(h.log().lines(), QStringList{});
     }
 
-    // A run belongs to its step list while it goes: the list names it until it ends,
-    // and deleting the list (the program's exit deletes the store) ends the tool too.
+    // A run belongs to its step list while it goes: the list's StepRuns holds it until it
+    // ends, and deleting the list (the program's exit deletes the store) ends the tool too.
     void aRunBelongsToItsListWhileItGoes() {
         Harness h;
         QVERIFY(h.installTool());
         h.writeImages();
         StepList *steps = h.store().resetActions();
-        QVERIFY(steps->liveRuns().isEmpty());
+        const StepRuns *runs = steps->findChild<StepRuns *>();
+        QVERIFY(runs);
+        QVERIFY(runs->children().isEmpty());
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto finished = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(finished && finished->succeeded());
-        QTRY_VERIFY(steps->liveRuns().isEmpty());
+        QTRY_VERIFY(runs->children().isEmpty());
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
         QVERIFY(h.setScript({"out waiting", "await " + release}));
@@ -286,8 +289,8 @@ private slots:
         findStep(steps, QStringLiteral("Install Firmware"))
             ->run(StepContext{port, &h.log()}, [&completed](StepOutcome) { completed = true; });
         QTRY_VERIFY(h.log().lines().contains(QStringLiteral("waiting")));
-        QCOMPARE(steps->liveRuns().size(), 1);
-        const auto *runner = steps->liveRuns().constFirst()->findChild<ProcessRunner *>();
+        QCOMPARE(runs->children().size(), 1);
+        const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
         QVERIFY(runner);
         const qint64 toolId = runner->processId();
         QVERIFY(toolId > 0);

@@ -69,7 +69,7 @@ private slots:
     }
 
     void killEndsARunningChild() {
-        ScriptedTool script({"out started", "sleep 600000", "out never"});
+        ScriptedTool script({"onterm asked to terminate", "out started", "sleep 600000", "out never"});
         QByteArray received;
         ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
         QSignalSpy finished(&runner, &ProcessRunner::finished);
@@ -79,6 +79,10 @@ private slots:
         QVERIFY(finished.wait(60000));
         const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
         QCOMPARE(result.kind, ProcessRunner::Result::Kind::Crashed);
+#ifdef Q_OS_UNIX
+        // A terminate signal, which the tool can catch, not an outright kill.
+        QVERIFY(received.contains("asked to terminate"));
+#endif
         QVERIFY(!received.contains("never"));
         runner.kill(); // no child any more: nothing happens
         QTest::qWait(0);
@@ -99,6 +103,40 @@ private slots:
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), 0), -1);
         QCOMPARE(errno, ESRCH);
+    }
+
+    // The orderly end the program gives a tool when it exits: asked first, killed
+    // only when it has not ended by the deadline, and gone (reaped) afterwards.
+    void stopAsksThenKills_data() {
+        QTest::addColumn<bool>("toolEndsWhenAsked");
+        QTest::addColumn<int>("graceMs"); // ample where the tool ends, short where it must be killed
+        QTest::newRow("tool ends when asked") << true << 30000;
+        QTest::newRow("tool ignores the request") << false << 300;
+    }
+
+    void stopAsksThenKills() {
+        QFETCH(bool, toolEndsWhenAsked);
+        QFETCH(int, graceMs);
+        QTemporaryDir dir;
+        const QString asked = dir.filePath(QStringLiteral("asked to end"));
+        ScriptedTool script({toolEndsWhenAsked ? "on-terminate " + asked : QStringLiteral("ignore-terminate"),
+                             "out started", "sleep 600000"});
+        QByteArray received;
+        ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
+        QSignalSpy finished(&runner, &ProcessRunner::finished);
+        runner.run(tool, {});
+        QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
+        const qint64 pid = runner.processId();
+        QVERIFY(pid > 0);
+
+        runner.requestStop();
+        runner.completeStop(QDeadlineTimer(graceMs));
+        QCOMPARE(::kill(pid_t(pid), 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QCOMPARE(QFile::exists(asked), toolEndsWhenAsked);
+        // A run that was stopped on purpose reports nothing.
+        QTest::qWait(0);
+        QCOMPARE(finished.count(), 0);
     }
 #endif
 };

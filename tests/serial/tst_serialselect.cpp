@@ -260,6 +260,21 @@ private slots:
         QCOMPARE(info.vendorIdText(), QStringLiteral("None"));
         QCOMPARE(info.portNameText(), QStringLiteral("None"));
     }
+
+    // Nothing is cached: a port unplugged after it was chosen shows at the next read.
+    void deviceInfoReadsTheLibraryAgainWhenAsked() {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0")});
+        SerialDeviceInfo info;
+        wire(info, f.store.store());
+        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
+
+        f.ports.setPorts({});
+        QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
+        info.read();
+        QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
+        QCOMPARE(info.portNameText(), QStringLiteral("/dev/ttyUSB0"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSerialSelect)

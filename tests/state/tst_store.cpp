@@ -1,3 +1,4 @@
+#include "AccountProvider.h"
 #include "ActionItem.h"
 #include "ProgressCardStateText.h"
 #include "StandardOutput.h"
@@ -40,6 +41,13 @@ private slots:
         Store &store = fixture.store();
         store.commandFlashProvider()->publish(QStringLiteral("flash"));
         QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
+    }
+
+    // Tests of the provider itself renew within seconds; the program's must wait two minutes.
+    void theProgramsAccountProviderRenewsEveryTwoMinutes() {
+        TestStore fixture;
+        QCOMPARE(fixture.store().accountProvider()->renewalPeriod().count(),
+                 std::chrono::milliseconds(std::chrono::seconds(120)).count());
     }
 
     void printedLinesReachStandardOutput() {

@@ -5,6 +5,11 @@
 
 #include <functional>
 
+/// The arguments the flashing tool must receive to erase the board on `port`.
+inline QStringList expectedEraseArguments(const QString &port) {
+    return {"--port", port, "erase_flash"};
+}
+
 /// The arguments the flashing tool must receive to write the four images, spelt out
 /// once for every test that checks them; `imagePath` gives each image's full path.
 inline QStringList expectedInstallArguments(const QString &port,

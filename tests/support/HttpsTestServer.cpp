@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -130,6 +131,7 @@ HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
             config.setLocalCertificate(certs->server);
             config.setPrivateKey(certs->serverKey);
             config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            config.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
             server->setSslConfiguration(config);
         }
         m_server = std::move(server);
@@ -144,6 +146,18 @@ HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
 }
 
 HttpsTestServer::~HttpsTestServer() = default;
+
+void HttpsTestServer::setOffersHttp2(bool offers) {
+    auto *server = qobject_cast<QSslServer *>(m_server.get());
+    if (!server)
+        return;
+    QSslConfiguration config = server->sslConfiguration();
+    QList<QByteArray> protocols{QSslConfiguration::NextProtocolHttp1_1};
+    if (offers)
+        protocols.prepend(QSslConfiguration::ALPNProtocolHTTP2);
+    config.setAllowedNextProtocols(protocols);
+    server->setSslConfiguration(config);
+}
 
 bool HttpsTestServer::listen() {
     if (m_transport == Transport::Tls && !TestCertificates::get())
@@ -190,6 +204,18 @@ void HttpsTestServer::accept(QTcpSocket *socket) {
 }
 
 void HttpsTestServer::readFrom(QTcpSocket *socket) {
+    const auto *tls = qobject_cast<QSslSocket *>(socket);
+    const QByteArray protocol = tls ? tls->sslConfiguration().nextNegotiatedProtocol() : QByteArray();
+    if (protocol == QSslConfiguration::ALPNProtocolHTTP2) {
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        m_buffers.remove(socket);
+        Request refused;
+        refused.protocol = protocol;
+        m_requests.append(refused);
+        emit requestReceived(refused);
+        socket->abort();
+        return;
+    }
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -197,6 +223,7 @@ void HttpsTestServer::readFrom(QTcpSocket *socket) {
         return;
 
     Request request;
+    request.protocol = protocol;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
@@ -233,15 +260,73 @@ void HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
     head += "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    // A generated body goes without a length unless one is announced for it.
+    if (response.announcedLength || !response.generatedBodyBytes)
+        head +=
+            "Content-Length: " + QByteArray::number(response.announcedLength.value_or(response.body.size())) +
+            "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (response.generatedBodyBytes) {
+        sendGenerated(socket, *response.generatedBodyBytes);
+        return;
+    }
     if (response.cutAfterBodyBytes) {
         socket->write(response.body.left(*response.cutAfterBodyBytes));
         socket->flush();
         socket->abort();
         return;
     }
+    if (response.pieces > 1) {
+        sendInPieces(socket, response);
+        return;
+    }
     socket->write(response.body);
-    socket->disconnectFromHost();
+    if (!response.announcedLength)
+        socket->disconnectFromHost();
+}
+
+void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes) {
+    // Topped up as the connection drains (counting what TLS has encrypted but not yet
+    // sent), so a body of gigabytes never sits in memory or floods the event loop.
+    static const qint64 piece = 256 * 1024;
+    static const qint64 queued = 4 * 1024 * 1024;
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    auto left = std::make_shared<qint64>(bytes);
+    auto pump = [socket, tls, left] {
+        if (*left < 0)
+            return;
+        auto pending = [&] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+        while (*left > 0 && pending() < queued) {
+            const qint64 size = qMin(*left, piece);
+            socket->write(QByteArray(size, 'x'));
+            *left -= size;
+        }
+        if (*left == 0) {
+            *left = -1;
+            socket->disconnectFromHost();
+        }
+    };
+    if (tls)
+        connect(tls, &QSslSocket::encryptedBytesWritten, socket, pump);
+    else
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
+}
+
+void HttpsTestServer::sendInPieces(QTcpSocket *socket, const Response &response) {
+    const qsizetype pieceSize = (response.body.size() + response.pieces - 1) / response.pieces;
+    auto sent = std::make_shared<int>(0);
+    auto *timer = new QTimer(socket);
+    timer->setInterval(response.pieceInterval);
+    auto sendPiece = [socket, timer, sent, pieceSize, response] {
+        socket->write(response.body.mid(*sent * pieceSize, pieceSize));
+        if (++*sent < response.pieces)
+            return;
+        timer->stop();
+        socket->disconnectFromHost();
+    };
+    connect(timer, &QTimer::timeout, socket, sendPiece);
+    sendPiece();
+    timer->start();
 }

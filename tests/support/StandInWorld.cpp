@@ -95,6 +95,9 @@ bool StandInWorld::start(QString *error) {
     TestCertificates::trustInThisProcess();
 
     m_firmware = std::make_unique<HttpsTestServer>();
+    // As a real firmware server may: the downloads must still ask for HTTP/1.1, whose
+    // reason phrase the error entry shows.
+    m_firmware->setOffersHttp2(true);
     m_firmware->setHandler(
         [this](const HttpsTestServer::Request &request) { return answerFirmware(request); });
     m_account = std::make_unique<HttpsTestServer>();

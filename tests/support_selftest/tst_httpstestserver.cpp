@@ -1,5 +1,6 @@
 #include "HttpsTestServer.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -34,6 +35,94 @@ private slots:
         QCOMPARE(server.requests().first().method, QByteArray("POST"));
         QCOMPARE(server.requests().first().headers.value("x-probe"), QByteArray("1"));
         QCOMPARE(server.requests().first().body, QByteArray("body"));
+    }
+
+    // The offer is real: a client that may speak HTTP/2 takes it (and the server, which
+    // speaks only HTTP/1.1, closes that connection); one that asks for HTTP/1.1 gets it.
+    void offersHttp2ThroughAlpn_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("clientAllowsHttp2");
+        QTest::addColumn<QByteArray>("protocol");
+        QTest::newRow("offered, client allows it") << true << true << QByteArray("h2");
+        // Asked for HTTP/1.1 alone, the client offers nothing: nothing is agreed.
+        QTest::newRow("offered, client asks for HTTP/1.1") << true << false << QByteArray();
+        QTest::newRow("not offered") << false << true << QByteArray("http/1.1");
+    }
+    void offersHttp2ThroughAlpn() {
+        QFETCH(bool, offered);
+        QFETCH(bool, clientAllowsHttp2);
+        QFETCH(QByteArray, protocol);
+        HttpsTestServer server;
+        server.setOffersHttp2(offered);
+        QVERIFY(server.listen());
+        server.setRoutes({{"/hello", HttpsTestServer::Response::ok("hi", "text/plain")}});
+
+        QNetworkAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/hello")));
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, clientAllowsHttp2);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY(!server.requests().isEmpty());
+        QCOMPARE(server.requests().first().protocol, protocol);
+        QCOMPARE(reply->error() == QNetworkReply::NoError, protocol != "h2");
+    }
+
+    void streamsBodies_data() {
+        QTest::addColumn<HttpsTestServer::Response>("response");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QVariant>("contentLength"); // invalid: no header
+        QTest::addColumn<int>("atLeastMs");
+
+        HttpsTestServer::Response generated;
+        generated.generatedBodyBytes = 3 * 1024 * 1024 + 5;
+        QTest::newRow("generated, no length")
+            << generated << QByteArray(3 * 1024 * 1024 + 5, 'x') << QVariant() << 0;
+        HttpsTestServer::Response pieces = HttpsTestServer::Response::ok("abcdefghij");
+        pieces.pieces = 3;
+        pieces.pieceInterval = std::chrono::milliseconds(100);
+        QTest::newRow("three pieces") << pieces << QByteArray("abcdefghij") << QVariant(10) << 200;
+    }
+    void streamsBodies() {
+        QFETCH(HttpsTestServer::Response, response);
+        QFETCH(QByteArray, body);
+        QFETCH(QVariant, contentLength);
+        QFETCH(int, atLeastMs);
+        HttpsTestServer server;
+        QVERIFY(server.listen());
+        server.setRoutes({{"/body", response}});
+
+        QNetworkAccessManager manager;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(server.url(QStringLiteral("/body")))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QVERIFY(clock.elapsed() >= atLeastMs);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).isValid(), contentLength.isValid());
+        if (contentLength.isValid())
+            QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+                     contentLength.toLongLong());
+        QCOMPARE(reply->readAll(), body);
+    }
+
+    void announcesMoreThanItSends() {
+        HttpsTestServer server;
+        QVERIFY(server.listen());
+        HttpsTestServer::Response announced = HttpsTestServer::Response::ok("abc");
+        announced.announcedLength = 1000;
+        server.setRoutes({{"/announced", announced}});
+
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(
+            manager.get(QNetworkRequest(server.url(QStringLiteral("/announced")))));
+        QTRY_COMPARE(reply->bytesAvailable(), 3);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 1000);
+        // Then silence: the reply does not finish on its own.
+        QTest::qWait(300);
+        QVERIFY(!reply->isFinished());
     }
 
     void cutsTheBodyShort() {

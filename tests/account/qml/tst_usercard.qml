@@ -11,10 +11,11 @@ Item {
 
     Component {
         id: cardComponent
+        // As wide as in the expanded menu: 232 less its inset of 5 on both sides.
         UserCard {
             x: 10
             y: 400
-            width: 250
+            width: 222
         }
     }
 
@@ -199,7 +200,32 @@ Item {
             const buttonRight = logout.mapToItem(card, logout.width, 0).x;
             verify(buttonRight <= card.width);
             verify(name.mapToItem(card, name.width, 0).x <= logout.mapToItem(card, 0, 0).x);
-            compare(card.width, 250);
+            compare(card.width, 222);
+            // The whole name on hover.
+            mouseMove(name, 10, name.height / 2);
+            tryCompare(name.ToolTip.toolTip, "visible", true);
+            compare(name.ToolTip.text, longName);
+            mouseMove(root, 600, 100);
+        }
+
+        // Padding 11, gap 4, avatar 40, gap 15, the text, and the log-out button of its
+        // icon (24) and inner margin (8): the greeting shows whole in the title style.
+        function test_signedInLayout() {
+            signIn("Demo Technician");
+            const card = makeCard(true);
+            waitForRendering(card);
+            const greeting = findChild(card, "greeting");
+            const name = findChild(card, "accountName");
+            const logout = findChild(card, "logoutButton");
+            compare([logout.width, logout.height], [40, 40]);
+            compare(logout.background.radius, 20);
+            compare(logout.mapToItem(card, logout.width, 0).x, card.width - 11);
+            compare(greeting.mapToItem(card, 0, 0).x, 11 + 4 + 40 + 15);
+            compare(greeting.width, card.width - 2 * 11 - 4 - 40 - 15 - 40);
+            compare(greeting.font.pixelSize, 20);
+            compare(greeting.font.weight, Font.Medium);
+            verify(!greeting.truncated);
+            compare(name.text, "Demo Technician");
         }
     }
 }

@@ -19,6 +19,17 @@ Item {
         }
     }
 
+    // Short enough for the progress list to scroll.
+    Component {
+        id: shortCardComponent
+        ActionCard {
+            width: root.width
+            height: 260
+            actions: helper.steps
+            commandProvider: Store.commandFlashProvider
+        }
+    }
+
     TestCase {
         id: testCase
         name: "ActionCard"
@@ -27,6 +38,7 @@ Item {
         function init() {
             Store.serialProvider = "";
             Store.commandFlashProvider.clear();
+            PageStorage.clear();
         }
 
         function rowStates(card) {
@@ -53,6 +65,56 @@ Item {
                     return found;
             }
             return null;
+        }
+
+        // Where each button's drawn background stands in the part that holds it.
+        function test_buttonShapes_data() {
+            return [
+                { tag: "start", button: "startButton", frame: "", leftGap: 20, bottomGap: 20, width: 350 - 40,
+                  radius: 5, padding: [50, 20] },
+                { tag: "clear", button: "clearButton", frame: "console", rightGap: 1, bottomGap: 1, width: 40,
+                  height: 40, radius: 20 }
+            ];
+        }
+        function test_buttonShapes(data) {
+            helper.publish(Store.commandFlashProvider, "a line, so that Clear shows");
+            const card = createTemporaryObject(cardComponent, root);
+            waitForRendering(card);
+            const frame = data.frame ? findChild(card, data.frame) : card;
+            const button = findChild(card, data.button);
+            const background = button.background;
+            const at = background.mapToItem(frame, 0, 0);
+            compare(background.width, data.width);
+            compare(background.height, data.height ?? button.height);
+            compare(background.radius, data.radius);
+            compare(frame.height - (at.y + background.height), data.bottomGap);
+            if (data.leftGap !== undefined)
+                compare(at.x, data.leftGap);
+            if (data.rightGap !== undefined)
+                compare(frame.width - (at.x + background.width), data.rightGap);
+            if (data.padding) {
+                compare([button.leftPadding, button.rightPadding], [data.padding[0], data.padding[0]]);
+                compare([button.topPadding, button.bottomPadding], [data.padding[1], data.padding[1]]);
+                compare(background.height, button.implicitContentHeight + 2 * data.padding[1]);
+            }
+        }
+
+        function test_progressListKeepsItsPlacePerLabel() {
+            let card = createTemporaryObject(shortCardComponent, root, { label: "Start Flashing" });
+            let list = findChild(card, "progressList");
+            tryVerify(() => list.contentHeight > list.height + 60);
+            list.contentY = 60;
+            card.destroy();
+            wait(0);
+
+            card = createTemporaryObject(shortCardComponent, root, { label: "Start Flashing" });
+            list = findChild(card, "progressList");
+            tryCompare(list, "contentY", 60);
+            // Another label has a place of its own.
+            const other = createTemporaryObject(shortCardComponent, root, { label: "Start Testing" });
+            const otherList = findChild(other, "progressList");
+            tryVerify(() => otherList.contentHeight > otherList.height);
+            compare(otherList.contentY, 0);
         }
 
         function test_runByKeyboardUntilAFailure() {

@@ -63,10 +63,15 @@ Item {
         }
 
         function test_earlierLinesShowInANewConsole() {
+            helper.publishMany(log, 200);
             helper.publish(log, "from an earlier card");
             const console = makeConsole();
-            compare(findChild(console, "lines").count, 1);
+            const lines = findChild(console, "lines");
+            compare(lines.count, 201);
             verify(findChild(console, "clearButton").visible);
+            // It opens at the newest line, not at the first.
+            tryVerify(() => newestLineInView(lines), 2000);
+            compare(lines.itemAtIndex(200).text, "from an earlier card");
         }
 
         function test_clearEmptiesTheLog_data() {

@@ -52,6 +52,24 @@ Item {
             const badge = findChild(row, "badge");
             verify(badge.item);
             compare(badge.item.objectName, data.badge);
+            // On a disc of the card colour, inside the leading box at its bottom right corner.
+            const disc = badge.item;
+            const leadingBox = badge.parent;
+            compare(leadingBox.width, 35);
+            compare([disc.width, disc.height], [15, 15]);
+            verify(Qt.colorEqual(disc.color, Theme.cardColor));
+            const at = disc.mapToItem(leadingBox, 0, 0);
+            compare([at.x + disc.width, at.y + disc.height], [leadingBox.width, leadingBox.height]);
+        }
+
+        function test_busyBadgeDrawsAThickerStroke() {
+            const row = makeRow({ stepState: "inProgress", isStep: true });
+            const ring = findChild(row, "busyRing");
+            compare(ring.lineWidth, 3);
+            compare([ring.width, ring.height], [15, 15]);
+            // It turns.
+            const before = ring.elapsed;
+            tryVerify(() => ring.elapsed !== before);
         }
 
         function test_statusRowHasNoBadge_data() {
@@ -87,11 +105,19 @@ Item {
         function test_raisingIsAnimated() {
             const row = makeRow({ stepState: "pending" });
             const box = findChild(row, "box");
+            const shadow = findChild(row, "shadow");
+            compare(shadow.opacity, 0);
             row.stepState = "inProgress";
+            // The shadow rises with the background, not at once.
             verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
+            verify(shadow.opacity < 1);
             tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
+            tryCompare(shadow, "opacity", 1);
             row.stepState = "done";
+            verify(shadow.opacity > 0);
+            verify(shadow.visible);
             tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
+            tryCompare(shadow, "visible", false);
         }
 
         function test_themeColours() {

@@ -68,7 +68,7 @@ Item {
             compare(combo.valueAt(0), "/dev/ttyUSB1")
             compare(combo.textAt(1), "Serial A")
             compare(combo.currentIndex, -1)
-            compare(combo.displayText, "Select a port")
+            compare(combo.displayText, "")
             compare(combo.Accessible.name, "Serial port")
             tryVerify(() => part(card, "noDevices") === null)
         }
@@ -116,6 +116,14 @@ Item {
             compare(part(card, "readyText").text, "Ready to Reset")
             compare(part(card, "heading").text, "Connected to Device")
             compare(testPorts.calls().filter(call => call === "list").length, listsBefore)
+
+            // Unplugged while chosen: the next page shows the port without its vendor id.
+            compare(part(card, "vendorIdLine").value, "6790")
+            testPorts.offerAdapters([])
+            card.title = "Flash"
+            compare(part(card, "vendorIdLine").value, "null")
+            compare(part(card, "portNameLine").value, "/dev/ttyUSB0")
+            compare(part(card, "heading").text, "Connected to Device")
         }
 
         function test_disconnectReturnsToTheFreshList() {

@@ -17,6 +17,16 @@ Item {
         }
     }
 
+    SignalSpy {
+        id: menuSelections
+        signalName: "pageSelected"
+    }
+    SignalSpy {
+        id: backdropRequests
+        target: WindowBackdrop
+        signalName: "requested"
+    }
+
     TestCase {
         name: "MenuWrapper"
         when: windowShown
@@ -31,6 +41,15 @@ Item {
             helper.forgetPrinted();
             frame = createTemporaryObject(frameComponent, root);
             waitForRendering(frame);
+            menuSelections.target = menu();
+            menuSelections.clear();
+            backdropRequests.clear();
+        }
+        function cleanup() {
+            if (Theme.dark) {
+                helper.setColorScheme(2);
+                tryVerify(() => !Theme.dark);
+            }
         }
 
         function entry(name) {
@@ -96,10 +115,27 @@ Item {
             select("Register");
             compare(frame.controller.selectedPage, "Register");
             compare(visiblePages(), ["comingSoonPage"]);
-            // The selected entry passes its own name again.
+            // The selected entry passes its own name again; the menu does not filter it.
             select("Register");
+            compare(menuSelections.count, 2);
+            compare(menuSelections.signalArguments[1][0], "Register");
             compare(frame.controller.selectedPage, "Register");
             compare(helper.printedLines(), []);
+        }
+
+        // The window's backdrop material is asked for again at each light/dark switch,
+        // in the variant of the new theme.
+        function test_backdropFollowsEachThemeSwitch() {
+            verify(!Theme.dark);
+            verify(helper.setColorScheme(1));
+            tryVerify(() => Theme.dark);
+            compare(backdropRequests.count, 1);
+            compare(backdropRequests.signalArguments[0][0], root.Window.window);
+            compare(backdropRequests.signalArguments[0][1], true);
+            verify(helper.setColorScheme(2));
+            tryVerify(() => !Theme.dark);
+            compare(backdropRequests.count, 2);
+            compare(backdropRequests.signalArguments[1][1], false);
         }
 
         function test_keyboard_data() {

@@ -53,6 +53,23 @@ Rectangle {
                     Accessible.focusable: false
                 }
 
+                // The list keeps its place under the card's label: a card built again
+                // for the same page opens where the last one was left.
+                readonly property string storageKey: card.label + "listView"
+                property bool restored: false
+                // Restored once laid out, saved from then on.
+                function restore() {
+                    if (restored || height <= 0 || progressColumn.implicitHeight <= 0)
+                        return
+                    const saved = PageStorage.offset(storageKey)
+                    if (saved !== undefined)
+                        contentY = Math.max(0, Math.min(saved, contentHeight - height))
+                    restored = true
+                }
+                onHeightChanged: restore()
+                onContentHeightChanged: restore()
+                onContentYChanged: if (restored) PageStorage.setOffset(storageKey, contentY)
+
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
                 function reveal(item) {
@@ -131,8 +148,6 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.margins: 20
                 enabled: controller.startEnabled
-                topInset: 6
-                bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 20

@@ -22,6 +22,8 @@ Rectangle {
         standardOutput: Store.standardOutput
         title: card.title
     }
+    // A new page shows the panel anew: a port unplugged since the last read shows as such.
+    onTitleChanged: deviceInfo.read()
 
     RowLayout {
         id: content
@@ -102,6 +104,7 @@ Rectangle {
         }
 
         SerialInfo {
+            id: deviceInfo
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         }
     }
@@ -119,7 +122,7 @@ Rectangle {
             implicitContentWidthPolicy: ComboBox.WidestText
             // Nothing is shown as chosen: a choice leaves this look at once.
             currentIndex: -1
-            displayText: "Select a port"
+            displayText: ""
             Accessible.name: "Serial port"
             onActivated: index => serial.select(valueAt(index))
             // Enter opens the list as Space does; once open, the list takes Enter itself.

@@ -15,6 +15,10 @@ ColumnLayout {
         portSource: Store.portSource
         standardOutput: Store.standardOutput
     }
+    // Reads the selected port again; a change of selection does so by itself.
+    function read() {
+        info.read();
+    }
 
     component InfoLine: RowLayout {
         id: line

@@ -26,6 +26,8 @@ Item {
     }
 
     clip: cornerRadius > 0
+    // A console built over an existing log opens at its newest line.
+    Component.onCompleted: Qt.callLater(console.followEnd) // qmllint disable type
 
     Rectangle {
         anchors.fill: parent
@@ -167,8 +169,6 @@ Item {
         width: 40
         height: 40
         padding: 0
-        topInset: 6
-        bottomInset: 6
         visible: !console.empty
         glyph: Glyphs.erase
         glyphSize: 24

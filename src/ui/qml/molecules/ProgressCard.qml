@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Tessaro
@@ -32,7 +32,15 @@ Item {
         objectName: "shadow"
         anchors.fill: box
         source: box
-        visible: row.raised
+        // Comes and goes with the background, over the same 200 ms.
+        opacity: row.raised ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.Linear
+            }
+        }
         radius: 10
         samples: 21
         color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
@@ -85,8 +93,6 @@ Item {
                     objectName: "badge"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.rightMargin: -4
-                    anchors.bottomMargin: -4
                     active: row.isStep
                     sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
                 }
@@ -105,10 +111,10 @@ Item {
     }
 
     component BadgeDisc: Rectangle {
-        width: 19
-        height: 19
+        width: 15
+        height: 15
         radius: width / 2
-        color: Theme.opaqueCardColor
+        color: Theme.cardColor
     }
 
     component BadgeMark: BadgeDisc {
@@ -137,14 +143,20 @@ Item {
         id: busyBadge
         BadgeDisc {
             objectName: "busyBadge"
-            BusyIndicator {
+            BusyRing {
+                id: ring
+                objectName: "busyRing"
                 // The row's name already says "in progress".
                 Accessible.ignored: true
-                anchors.centerIn: parent
-                width: 15
-                height: 15
-                padding: 0
-                running: true
+                anchors.fill: parent
+                lineWidth: 3
+                color: Material.accentColor
+                NumberAnimation on elapsed {
+                    from: 0
+                    to: ring.cycle
+                    duration: ring.cycle
+                    loops: Animation.Infinite
+                }
             }
         }
     }

@@ -141,17 +141,26 @@ Item {
                 Accessible.ignored: true
             }
 
+            // The icon and its margin of 8, nothing more: the style's own background
+            // is drawn wider and would cut "Welcome!" short.
             GlyphButton {
                 id: logoutButton
                 objectName: "logoutButton"
                 visible: card.signedIn
-                Layout.leftMargin: 10
                 padding: 8
                 glyph: Glyphs.logout
                 glyphSize: 24
                 Accessible.name: "Log Out"
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "Log Out"
+                background: Rectangle {
+                    objectName: "logoutFeedback"
+                    radius: 20
+                    color: Qt.rgba(Theme.iconColor.r, Theme.iconColor.g, Theme.iconColor.b,
+                                   logoutButton.pressed ? 0.2 : logoutButton.hovered ? 0.08 : 0)
+                    border.width: logoutButton.visualFocus ? 2 : 0
+                    border.color: Theme.primary
+                }
                 onClicked: Store.accountProvider.logout()
             }
         }

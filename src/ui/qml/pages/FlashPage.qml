@@ -8,7 +8,7 @@ Item {
     required property string title
     required property string verb
     required property CommandLog commandProvider
-    property StepList actions: null
+    required property StepList actions
 
     ColumnLayout {
         id: column
