@@ -7,11 +7,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-5compat-dev qt6-shadertools-dev
+  qt6-shadertools-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qttest
-  qml6-module-qt5compat-graphicaleffects qml6-module-qtcore
+  qml6-module-qtcore
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libserialport-dev
   fonts-roboto fonts-material-design-icons-iconfont

@@ -36,12 +36,17 @@ struct FirstFrame {
 
 class Launch {
 public:
-    Launch(const QString &program, const QString &frameFile, const QStringList &arguments = {})
+    /// Starts the program; variables in `settings` are set on top of this process's own.
+    Launch(const QString &program, const QString &frameFile, const QStringList &arguments = {},
+           const QProcessEnvironment &settings = {})
         : m_frameFile(frameFile) {
         QFile::remove(frameFile);
+        QFile::remove(swapCountFile());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSARO_BENCH_PROBE));
         environment.insert(QStringLiteral("TESSARO_BENCH_FIRST_FRAME_FILE"), frameFile);
+        environment.insert(QStringLiteral("TESSARO_BENCH_SWAP_COUNT_FILE"), swapCountFile());
+        environment.insert(settings);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program);
         m_process.setArguments(arguments);
@@ -75,6 +80,12 @@ public:
         return std::nullopt;
     }
 
+    /// Buffer swaps so far, as the probe last wrote them (at most 100 ms old).
+    long swaps() const {
+        QFile file(swapCountFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLong() : 0;
+    }
+
     /// User plus system CPU time the process has used so far, in seconds.
     double cpuSeconds() const {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
@@ -88,6 +99,8 @@ public:
     }
 
 private:
+    QString swapCountFile() const { return m_frameFile + QStringLiteral(".swaps"); }
+
     QProcess m_process;
     QString m_frameFile;
     qint64 m_startedNs = 0;
@@ -106,14 +119,71 @@ struct Samples {
     std::vector<double> residentMiB;
 };
 
-double idleCpu(const QString &program, const QString &frameFile, const QStringList &arguments = {}) {
+struct IdleCost {
+    double cpuSeconds = -1;
+    double framesPerSecond = 0;
+};
+
+IdleCost idleCost(const QString &program, const QString &frameFile, const QStringList &arguments = {}) {
     Launch launch(program, frameFile, arguments);
     if (!launch.waitForFirstFrame())
-        return -1;
+        return {};
     QThread::msleep(settleMilliseconds);
     const double before = launch.cpuSeconds();
+    const long swapsBefore = launch.swaps();
     QThread::sleep(idleSeconds);
-    return launch.cpuSeconds() - before;
+    return {launch.cpuSeconds() - before, double(launch.swaps() - swapsBefore) / idleSeconds};
+}
+
+/// A first start after install, when the program's cache folder is empty, next to a
+/// warm start, alternating. The cache folder is where Qt keeps what it derived at run
+/// time (compiled QML, linked shader programs, and what graphical effects generate).
+/// The graphics driver's own shader cache is shared by every program of the user; it is
+/// kept warm in the first pair of rows and emptied too in the last row.
+void reportColdStart(const QString &program, const QString &frameFile) {
+    constexpr int pairs = 5;
+    QTemporaryDir warmCache;
+    QTemporaryDir driverCache;
+    auto withCaches = [&](const QString &cache, const QString &driver) {
+        QProcessEnvironment settings;
+        settings.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        settings.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), driver);
+        return settings;
+    };
+    // One start fills the warm folders.
+    if (!Launch(program, frameFile, {}, withCaches(warmCache.path(), driverCache.path())).waitForFirstFrame())
+        return;
+    std::vector<double> cold, warm, allCold;
+    for (int run = 0; run < pairs; ++run) {
+        QTemporaryDir emptyCache;
+        QTemporaryDir emptyDriverCache;
+        const std::optional<FirstFrame> first =
+            Launch(program, frameFile, {}, withCaches(emptyCache.path(), driverCache.path()))
+                .waitForFirstFrame();
+        const std::optional<FirstFrame> again =
+            Launch(program, frameFile, {}, withCaches(warmCache.path(), driverCache.path()))
+                .waitForFirstFrame();
+        QTemporaryDir emptyAgain;
+        const std::optional<FirstFrame> nothingCached =
+            Launch(program, frameFile, {}, withCaches(emptyAgain.path(), emptyDriverCache.path()))
+                .waitForFirstFrame();
+        if (!first || !again || !nothingCached)
+            return;
+        cold.push_back(first->startMs);
+        warm.push_back(again->startMs);
+        allCold.push_back(nothingCached->startMs);
+    }
+    const double ratio = median(cold) / median(warm);
+    reportFigure(QStringLiteral("start to first frame, empty cache folder (median of %1)").arg(pairs),
+                 median(cold), QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(
+        QStringLiteral("start to first frame, warm cache folder, same runs (median of %1)").arg(pairs),
+        median(warm), QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("first start / warm start"), ratio, QStringLiteral("x"),
+                 QStringLiteral("<= 1.15"), ratio <= 1.15);
+    const double allColdRatio = median(allCold) / median(warm);
+    reportFigure(QStringLiteral("first start with the driver's shader cache empty too / warm start"),
+                 allColdRatio, QStringLiteral("x"), QStringLiteral("-"), true);
 }
 
 } // namespace
@@ -176,8 +246,8 @@ int main(int argc, char *argv[]) {
     reportFigure(QStringLiteral("resident memory, program / minimal"), residentRatio, QStringLiteral("x"),
                  QStringLiteral("<= 1.5"), residentRatio <= 1.5);
 
-    const double programIdle = idleCpu(program, frameFile);
-    const double minimalIdle = idleCpu(minimal, frameFile);
+    const double programIdle = idleCost(program, frameFile).cpuSeconds;
+    const double minimalIdle = idleCost(minimal, frameFile).cpuSeconds;
     reportFigure(QStringLiteral("CPU over %1 s idle on the Flash page, program").arg(idleSeconds),
                  programIdle, QStringLiteral("s"), QStringLiteral("< 0.1"),
                  programIdle >= 0 && programIdle < 0.1);
@@ -185,9 +255,14 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("s"), QStringLiteral("-"), true);
     // What drawing one running busy indicator costs on this machine's renderer: the
     // floor under the figure of a run that waits (bench_run_cpu).
-    const double minimalBusy = idleCpu(minimal, frameFile, {QStringLiteral("--busy")});
+    reportColdStart(program, frameFile);
+
+    // Qt's own choice of render loop, unthrottled where swaps do not wait for the display.
+    const IdleCost minimalBusy = idleCost(minimal, frameFile, {QStringLiteral("--busy")});
     reportFigure(
         QStringLiteral("CPU over %1 s, minimal window with a running busy indicator").arg(idleSeconds),
-        minimalBusy, QStringLiteral("s"), QStringLiteral("-"), true);
+        minimalBusy.cpuSeconds, QStringLiteral("s"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("frames drawn per second, minimal window with a running busy indicator"),
+                 minimalBusy.framesPerSecond, QStringLiteral("frames/s"), QStringLiteral("-"), true);
     return 0;
 }

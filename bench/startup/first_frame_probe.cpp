@@ -5,6 +5,8 @@
 // The moment is taken right after the first buffer swap returns (GLX or EGL, whichever
 // the platform uses) and written, with VmRSS, to the file named by
 // TESSARO_BENCH_FIRST_FRAME_FILE as "<CLOCK_MONOTONIC ns> <VmRSS KiB>".
+// With TESSARO_BENCH_SWAP_COUNT_FILE set, the number of swaps so far is written there
+// as well, at most every 100 ms, so a reader can tell how many frames a span drew.
 // With TESSARO_BENCH_EXIT_AFTER_FIRST_FRAME set, the process ends right there, so a
 // profiler run (callgrind) covers exactly the start-up and nothing after it.
 #include <dlfcn.h>
@@ -56,6 +58,27 @@ void reportFirstFrame() {
     exitIfAsked();
 }
 
+void countSwap() {
+    static const char *path = std::getenv("TESSARO_BENCH_SWAP_COUNT_FILE");
+    static std::atomic<long> swaps = 0;
+    static std::atomic<long long> lastWrittenNs = 0;
+    const long count = ++swaps;
+    if (!path)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    if (nowNs - lastWrittenNs < 100'000'000)
+        return;
+    lastWrittenNs = nowNs;
+    const std::string partial = std::string(path) + ".partial";
+    if (FILE *out = std::fopen(partial.c_str(), "w")) {
+        std::fprintf(out, "%ld\n", count);
+        std::fclose(out);
+        std::rename(partial.c_str(), path);
+    }
+}
+
 template <typename Function> Function next(const char *name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -66,11 +89,13 @@ extern "C" void glXSwapBuffers(void *display, unsigned long drawable) {
     static const auto real = next<void (*)(void *, unsigned long)>("glXSwapBuffers");
     real(display, drawable);
     reportFirstFrame();
+    countSwap();
 }
 
 extern "C" unsigned int eglSwapBuffers(void *display, void *surface) {
     static const auto real = next<unsigned int (*)(void *, void *)>("eglSwapBuffers");
     const unsigned int result = real(display, surface);
     reportFirstFrame();
+    countSwap();
     return result;
 }

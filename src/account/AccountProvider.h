@@ -23,11 +23,11 @@ class Settings;
 class AccountProvider : public QObject {
     Q_OBJECT
     /// Signed in exactly when an account is held; a token alone does not count.
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed FINAL)
     /// The account's display name; empty while signed out.
-    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
     /// The account keyed like its JSON ("name", "username", ...); null while signed out.
-    Q_PROPERTY(QVariant account READ accountForViews NOTIFY changed)
+    Q_PROPERTY(QVariant account READ accountForViews NOTIFY changed FINAL)
 
 public:
     static constexpr std::chrono::milliseconds defaultRenewalPeriod = std::chrono::seconds(120);

@@ -1,6 +1,7 @@
 #include "ProgramStart.h"
 
 #include "Fonts.h"
+#include "FramePacer.h"
 #include "Store.h"
 #include "WindowBackdrop.h"
 
@@ -25,5 +26,9 @@ bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);
     engine.load(QUrl(QStringLiteral("qrc:/Tessaro/qml/Main.qml")));
-    return !engine.rootObjects().isEmpty();
+    if (engine.rootObjects().isEmpty())
+        return false;
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
+        new FramePacer(window);
+    return true;
 }

@@ -12,7 +12,7 @@ class SystemColorSchemeReader;
 /// signal. Where neither answers, the look is light.
 class SystemColorScheme : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY darkChanged FINAL)
 
 public:
     /// Reads the current setting (waiting briefly for the answer, so that the first

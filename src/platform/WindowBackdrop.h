@@ -9,7 +9,7 @@
 class WindowBackdrop : public QObject {
     Q_OBJECT
     /// Whether the material exists here; the window is then drawn transparent.
-    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(bool available READ available CONSTANT FINAL)
 
 public:
     using QObject::QObject;

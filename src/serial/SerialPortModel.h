@@ -16,7 +16,7 @@ struct SerialPortEntry {
 /// The ports offered in the serial card's drop-down, in the library's order.
 class SerialPortModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, DescriptionRole };

@@ -23,12 +23,12 @@ struct StepContext {
 /// outlives the card that set it until another card writes it again.
 class ActionItem : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QString icon READ icon CONSTANT)
-    Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged)
-    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged)
+    Q_PROPERTY(QString name READ name CONSTANT FINAL)
+    Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
+    Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged FINAL)
     /// Name and state as a screen reader says the row: "Download Files, done".
-    Q_PROPERTY(QString spokenName READ spokenName NOTIFY stateChanged)
+    Q_PROPERTY(QString spokenName READ spokenName NOTIFY stateChanged FINAL)
 
 public:
     using Completion = std::function<void(StepOutcome)>;

@@ -16,7 +16,7 @@
 /// with the length of the log.
 class CommandLog : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
     enum Role { LineRole = Qt::UserRole + 1 };

@@ -7,7 +7,7 @@
 /// only when it gets a new value.
 class RunFlag : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool inProgress READ inProgress WRITE setInProgress NOTIFY inProgressChanged)
+    Q_PROPERTY(bool inProgress READ inProgress WRITE setInProgress NOTIFY inProgressChanged FINAL)
 
 public:
     using QObject::QObject;

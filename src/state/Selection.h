@@ -8,7 +8,7 @@
 /// flash read it. A cell: `portNameChanged` fires only when it gets a new value.
 class Selection : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString portName READ portName WRITE setPortName NOTIFY portNameChanged)
+    Q_PROPERTY(QString portName READ portName WRITE setPortName NOTIFY portNameChanged FINAL)
 
 public:
     using QObject::QObject;

@@ -10,8 +10,8 @@
 class StepList : public QObject {
     Q_OBJECT
     /// The items in order (each an ActionItem), for the views.
-    Q_PROPERTY(QVariantList items READ itemsForViews CONSTANT)
-    Q_PROPERTY(int count READ count CONSTANT)
+    Q_PROPERTY(QVariantList items READ itemsForViews CONSTANT FINAL)
+    Q_PROPERTY(int count READ count CONSTANT FINAL)
 
 public:
     explicit StepList(QObject *parent = nullptr)

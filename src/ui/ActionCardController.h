@@ -28,26 +28,27 @@ class ActionCardController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// The program's port selection: start needs a port, and each step gets its name.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
     /// The program's in-progress flag, set while this card runs.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED FINAL)
     /// Where a completion that outlived its card is reported.
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
+    Q_PROPERTY(StepList *actions READ actions WRITE setActions NOTIFY inputsChanged FINAL)
     Q_PROPERTY(
-        QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged REQUIRED)
-    Q_PROPERTY(StepList *actions READ actions WRITE setActions NOTIFY inputsChanged)
-    Q_PROPERTY(CommandLog *commandProvider READ commandProvider WRITE setCommandProvider NOTIFY inputsChanged)
-    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY inputsChanged)
+        CommandLog *commandProvider READ commandProvider WRITE setCommandProvider NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY inputsChanged FINAL)
 
     /// -1 while none.
-    Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY viewChanged)
-    Q_PROPERTY(bool running READ running NOTIFY viewChanged)
+    Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY viewChanged FINAL)
+    Q_PROPERTY(bool running READ running NOTIFY viewChanged FINAL)
     /// -1 while none.
-    Q_PROPERTY(int failedIndex READ failedIndexOrMinusOne NOTIFY viewChanged)
-    Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY viewChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
+    Q_PROPERTY(int failedIndex READ failedIndexOrMinusOne NOTIFY viewChanged FINAL)
+    Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY viewChanged FINAL)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged FINAL)
     /// The status row's look: raised once the run has ended.
-    Q_PROPERTY(bool statusRaised READ statusRaised NOTIFY viewChanged)
-    Q_PROPERTY(bool statusFailed READ statusFailed NOTIFY viewChanged)
+    Q_PROPERTY(bool statusRaised READ statusRaised NOTIFY viewChanged FINAL)
+    Q_PROPERTY(bool statusFailed READ statusFailed NOTIFY viewChanged FINAL)
 
 public:
     explicit ActionCardController(QObject *parent = nullptr);

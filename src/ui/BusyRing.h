@@ -11,12 +11,12 @@
 class BusyRing : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(int elapsed READ elapsed WRITE setElapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
+    Q_PROPERTY(int elapsed READ elapsed WRITE setElapsed NOTIFY elapsedChanged FINAL)
     /// The period after which the ring looks as at 0, so that the animation loops
     /// without a jump.
-    Q_PROPERTY(int cycle READ cycle CONSTANT)
+    Q_PROPERTY(int cycle READ cycle CONSTANT FINAL)
 
 public:
     /// Degrees clockwise from three o'clock.

@@ -15,14 +15,14 @@ class LoginFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// Where the form signs in: the program's account provider.
-    Q_PROPERTY(AccountProvider *provider READ provider WRITE setProvider NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(AccountProvider *provider READ provider WRITE setProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// Where the button's result is printed.
-    Q_PROPERTY(
-        QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// An attempt is running: the button shows its busy look and nothing new starts.
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     /// An attempt has failed; stays set while the form lives.
-    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged FINAL)
 
 public:
     enum class Path { Button, Enter };

@@ -18,33 +18,35 @@ class MenuWrapperController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// The program's in-progress flag: page changes wait while it is set.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED FINAL)
     /// The "Flash" page's log and steps.
-    Q_PROPERTY(CommandLog *flashLog READ flashLog WRITE setFlashLog NOTIFY inputsChanged REQUIRED)
-    Q_PROPERTY(StepList *flashActions READ flashActions WRITE setFlashActions NOTIFY inputsChanged REQUIRED)
-    /// The "Reset" page's log and steps.
-    Q_PROPERTY(CommandLog *resetLog READ resetLog WRITE setResetLog NOTIFY inputsChanged REQUIRED)
-    Q_PROPERTY(StepList *resetActions READ resetActions WRITE setResetActions NOTIFY inputsChanged REQUIRED)
-    /// Where a refused page change is printed.
+    Q_PROPERTY(CommandLog *flashLog READ flashLog WRITE setFlashLog NOTIFY inputsChanged REQUIRED FINAL)
     Q_PROPERTY(
-        QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged REQUIRED)
+        StepList *flashActions READ flashActions WRITE setFlashActions NOTIFY inputsChanged REQUIRED FINAL)
+    /// The "Reset" page's log and steps.
+    Q_PROPERTY(CommandLog *resetLog READ resetLog WRITE setResetLog NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(
+        StepList *resetActions READ resetActions WRITE setResetActions NOTIFY inputsChanged REQUIRED FINAL)
+    /// Where a refused page change is printed.
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
 
-    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged)
-    Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged)
+    Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged FINAL)
+    Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged FINAL)
     /// The menu's entries in order, each {name, icon}.
-    Q_PROPERTY(QVariantList pageIcons READ pageIcons CONSTANT)
+    Q_PROPERTY(QVariantList pageIcons READ pageIcons CONSTANT FINAL)
     /// False while a run is in progress: the menu then offers no selection.
-    Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged)
+    Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged FINAL)
 
     /// What kind of page the selected one is.
-    Q_PROPERTY(PageKind pageKind READ pageKind NOTIFY pageChanged)
+    Q_PROPERTY(PageKind pageKind READ pageKind NOTIFY pageChanged FINAL)
     // The operation page (Flash or Reset) selected last. The one operation page
     // follows it in place; while another kind of page fades in, the outgoing
     // operation page keeps showing what it showed.
-    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged)
-    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged)
-    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged)
-    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged)
+    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged FINAL)
 
 public:
     enum class PageKind {

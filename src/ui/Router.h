@@ -9,9 +9,9 @@
 class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(Page page READ page NOTIFY locationChanged)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY locationChanged)
+    Q_PROPERTY(QString location READ location NOTIFY locationChanged FINAL)
+    Q_PROPERTY(Page page READ page NOTIFY locationChanged FINAL)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY locationChanged FINAL)
 
 public:
     enum class Page {

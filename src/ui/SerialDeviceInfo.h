@@ -17,18 +17,18 @@ class SerialDeviceInfo : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     /// The program's port selection, which the panel follows.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
     /// Where the vendor id is read.
-    Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
     /// Where library errors are printed.
-    Q_PROPERTY(
-        QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// Decimal USB vendor id; "None" without a selection, "null" when it cannot be read.
-    Q_PROPERTY(QString vendorIdText READ vendorIdText NOTIFY textsChanged)
+    Q_PROPERTY(QString vendorIdText READ vendorIdText NOTIFY textsChanged FINAL)
     /// The selected port's name, or "None".
-    Q_PROPERTY(QString portNameText READ portNameText NOTIFY textsChanged)
+    Q_PROPERTY(QString portNameText READ portNameText NOTIFY textsChanged FINAL)
     /// The library error of the last read, "" when it had none.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY textsChanged FINAL)
 
 public:
     using QObject::QObject;

@@ -19,21 +19,21 @@ class SerialSelect : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     /// The program's port selection, which the card writes.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
     /// Where the ports are listed.
-    Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
     /// Where library errors are printed.
-    Q_PROPERTY(
-        QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged REQUIRED)
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// The page's title, shown as "Ready to <title>" while connected.
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT)
-    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged)
-    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
-    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged)
-    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
+    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT FINAL)
+    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged FINAL)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged FINAL)
     /// The last enumeration's first library error, "" when it had none.
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
 
 public:
     /// USB vendor id of the board's serial adapter; no other port is offered.

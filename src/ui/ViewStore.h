@@ -26,25 +26,26 @@ class ViewStore : public QObject {
     QML_SINGLETON
     /// The selected port's name; empty means none.
     Q_PROPERTY(
-        QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged)
-    Q_PROPERTY(bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged)
-    Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT)
-    Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT)
+        QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged FINAL)
+    Q_PROPERTY(
+        bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged FINAL)
+    Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT FINAL)
+    Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT FINAL)
     /// The "Flash" page's steps, built once.
-    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT)
+    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT FINAL)
     /// The "Reset" page's steps, built once.
-    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT)
+    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT FINAL)
     /// The sign-in state; it lives as long as the store, so page changes keep it.
-    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT)
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT FINAL)
 
     // What the controllers are handed.
     /// The cell behind `serialProvider`.
-    Q_PROPERTY(Selection *selection READ selection CONSTANT)
+    Q_PROPERTY(Selection *selection READ selection CONSTANT FINAL)
     /// The cell behind `inProgProvider`.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag CONSTANT)
-    Q_PROPERTY(PortSource *portSource READ portSource CONSTANT)
+    Q_PROPERTY(RunFlag *runFlag READ runFlag CONSTANT FINAL)
+    Q_PROPERTY(PortSource *portSource READ portSource CONSTANT FINAL)
     /// Where diagnostic lines go: the program's standard output.
-    Q_PROPERTY(QIODevice *standardOutput READ standardOutput CONSTANT)
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput CONSTANT FINAL)
 
 public:
     /// The parts made from services. The store takes ownership of the lists and the

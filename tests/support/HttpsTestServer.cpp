@@ -319,6 +319,8 @@ void HttpsTestServer::sendInPieces(QTcpSocket *socket, const Response &response)
     auto sent = std::make_shared<int>(0);
     auto *timer = new QTimer(socket);
     timer->setInterval(response.pieceInterval);
+    // A coarse timer may fire up to 5 % early; the pieces must be at least this far apart.
+    timer->setTimerType(Qt::PreciseTimer);
     auto sendPiece = [socket, timer, sent, pieceSize, response] {
         socket->write(response.body.mid(*sent * pieceSize, pieceSize));
         if (++*sent < response.pieces)

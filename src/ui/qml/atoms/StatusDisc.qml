@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // A round status mark with a glyph in it. Lit, the disc is filled with its colour and
@@ -17,7 +16,7 @@ Item {
 
     // The glow of a plain disc: drawn by one shader, with no pass over the disc's
     // own pixels.
-    RectangularGlow {
+    RoundedGlow {
         objectName: "statusGlow"
         visible: status.lit
         anchors.fill: disc

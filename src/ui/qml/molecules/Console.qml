@@ -98,38 +98,48 @@ Item {
             Accessible.name: line
 
             ListView.onPooled: deselect()
-            Keys.onMenuPressed: lineMenu.openFor(lineText)
+            Keys.onMenuPressed: console.openLineMenu(lineText)
 
             // Only the right button: left presses go on to the text for selecting.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
-                onClicked: lineMenu.openFor(lineText)
+                onClicked: console.openLineMenu(lineText)
             }
         }
     }
 
-    // One menu for all lines; it acts on the line it was opened for.
-    Menu {
-        id: lineMenu
+    // One menu for all lines, acting on the line it was opened for. It is made the
+    // first time it is asked for: the first frame never shows it.
+    component LineMenu: Menu {
+        id: menu
         objectName: "lineMenu"
         property TextEdit target: null
 
-        function openFor(edit: TextEdit) {
-            target = edit;
-            popup();
-        }
-
         MenuItem {
             text: "Copy"
-            enabled: lineMenu.target !== null && lineMenu.target.selectedText.length > 0
-            onTriggered: lineMenu.target.copy()
+            enabled: menu.target !== null && menu.target.selectedText.length > 0
+            onTriggered: menu.target.copy()
         }
         MenuItem {
             text: "Select All"
-            onTriggered: lineMenu.target.selectAll()
+            onTriggered: menu.target.selectAll()
         }
+    }
+
+    property LineMenu lineMenu: null
+
+    function openLineMenu(edit: TextEdit) {
+        if (!lineMenu)
+            lineMenu = lineMenuComponent.createObject(console);
+        lineMenu.target = edit;
+        lineMenu.popup();
+    }
+
+    Component {
+        id: lineMenuComponent
+        LineMenu {}
     }
 
     ColumnLayout {

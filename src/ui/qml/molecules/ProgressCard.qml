@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // One row of the action card's progress list: a step, or the status row below them.
@@ -28,10 +27,11 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: spokenName
 
-    DropShadow {
+    // The shadow of the raised row's shape, drawn once and kept: the busy indicator
+    // turning inside the row never redraws it.
+    RoundedShadow {
         objectName: "shadow"
         anchors.fill: box
-        source: box
         // Comes and goes with the background, over the same 200 ms.
         opacity: row.raised ? 1 : 0
         visible: opacity > 0
@@ -41,10 +41,9 @@ Item {
                 easing.type: Easing.Linear
             }
         }
-        radius: 10
-        samples: 21
+        radius: box.radius
+        deviation: 3.3
         color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
-        transparentBorder: true
     }
 
     Rectangle {

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tessaro
 
 // The login form on its blurred, translucent panel. It owns only its input state; the
@@ -50,38 +49,17 @@ Item {
         height: Math.min(700, content.implicitHeight + 2 * content.anchors.margins)
         visible: !page.accountPresent
 
-        Rectangle {
-            id: panelShape
-            anchors.fill: parent
-            radius: 10
-            visible: false
-        }
-
-        Item {
+        PanelBlur {
             anchors.fill: parent
             visible: page.backdrop !== null
-            layer.enabled: visible
-            layer.effect: OpacityMask { maskSource: panelShape }
-
-            ShaderEffectSource {
-                id: behind
-                anchors.fill: parent
-                visible: false
-                sourceItem: page.backdrop
-                // Re-read when the window or the panel changes size, which is when the
-                // centred panel moves over the backdrop, and when asked to.
-                sourceRect: {
-                    void [page.Window.width, page.Window.height, panel.width, panel.height, page.backdropGeometry];
-                    return page.backdrop ? panel.mapToItem(page.backdrop, 0, 0, panel.width, panel.height)
-                                         : Qt.rect(0, 0, 0, 0);
-                }
-            }
-            GaussianBlur {
-                anchors.fill: parent
-                source: behind
-                radius: 20
-                samples: 41
-                deviation: 10
+            radius: 10
+            sourceItem: page.backdrop
+            // Re-read when the window or the panel changes size, which is when the
+            // centred panel moves over the backdrop, and when asked to.
+            sourceRect: {
+                void [page.Window.width, page.Window.height, panel.width, panel.height, page.backdropGeometry];
+                return page.backdrop ? panel.mapToItem(page.backdrop, 0, 0, panel.width, panel.height)
+                                     : Qt.rect(0, 0, 0, 0);
             }
         }
 
@@ -222,17 +200,20 @@ Item {
                     }
                 }
                 // The primary colour in every state, also while disabled; a pill with a shadow.
-                background: Rectangle {
-                    radius: height / 2
-                    color: Theme.primary
-                    border.width: submitButton.visualFocus ? 2 : 0
-                    border.color: Theme.bodyTextColor
-                    layer.enabled: true
-                    layer.effect: DropShadow {
+                background: Item {
+                    RoundedShadow {
+                        anchors.fill: parent
+                        radius: height / 2
+                        deviation: 2.1
                         verticalOffset: 2
-                        radius: 6
-                        samples: 13
                         color: Theme.buttonShadowColor
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.primary
+                        border.width: submitButton.visualFocus ? 2 : 0
+                        border.color: Theme.bodyTextColor
                     }
                 }
 
