@@ -48,7 +48,8 @@ public:
                               const QString &password = QStringLiteral("secret")) {
         auto result = std::make_shared<std::optional<bool>>();
         provider->login(username, password, [result](bool ok) { *result = ok; });
-        QTest::qWaitFor([&] { return result->has_value(); }, 30000);
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 30000))
+            return std::nullopt;
         return *result;
     }
 

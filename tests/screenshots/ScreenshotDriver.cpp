@@ -181,7 +181,8 @@ public:
     bool save(const QString &path) {
         QTest::qWait(settleMs);
         // Slow software frames can stretch animations; wait for a page change to end.
-        QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000);
+        if (!QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000))
+            err << "the page was still changing when " << path << " was taken" << Qt::endl;
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             err << "could not save " << path << Qt::endl;
