@@ -3,9 +3,14 @@
 // longest time without a frame during the flood, and peak memory. Each flood
 // publishes 50,000 lines, 1,000 per turn of the event loop.
 #include "BenchReport.h"
-#include "app/ProgramStart.h"
-#include "app/Services.h"
-#include "state/Store.h"
+#include "LibSerialPortSource.h"
+#include "PlatformDescription.h"
+#include "ProgramStart.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StandardOutput.h"
+#include "Store.h"
+#include "SupportDirectory.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -133,7 +138,18 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     prepareApplication();
 
+    // Only the log is used; nothing here runs a step or signs in.
+    StandardOutput standardOutput;
+    LibSerialPortSource portSource;
+    const Settings settings;
+    const PlatformDescription platform = PlatformDescription::current();
+    const SupportDirectory supportDirectory = SupportDirectory::standard();
     Services services;
+    services.standardOutput = &standardOutput;
+    services.portSource = &portSource;
+    services.settings = &settings;
+    services.platform = &platform;
+    services.supportDirectory = &supportDirectory;
     Store store(services);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

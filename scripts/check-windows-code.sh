@@ -47,8 +47,10 @@ check() { # check LABEL COMMAND...: runs the command, prints the outcome
   fi
 }
 
-# The same definitions a Qt build on Windows gives every file.
-flags=(-std=c++20 -Wall -Wextra -DUNICODE -D_UNICODE -I "$root/src")
+# The same definitions a Qt build on Windows gives every file; our headers are included
+# by bare name from each folder under src/, as the build's include directories do.
+flags=(-std=c++20 -Wall -Wextra -DUNICODE -D_UNICODE)
+for dir in "$root"/src/*/; do flags+=(-I "${dir%/}"); done
 
 # 1 and 2: the Qt-free Windows files, compiled and linked.
 objects=()
@@ -86,7 +88,6 @@ if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControl
   serialport_header=$(pkg-config --variable=includedir libserialport 2>/dev/null)/libserialport.h
   [ -f "$serialport_header" ] && cp "$serialport_header" "$stubs/"
   include_dirs=(-I "$stubs" -I "$root/tests/support")
-  for dir in "$root"/src/*/; do include_dirs+=(-I "${dir%/}"); done
   # -Wno-attributes: MinGW's GCC objects to Qt's dllimport friend declarations.
   syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}"
     -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'

@@ -1,8 +1,8 @@
 #include "FlashPageWindow.h"
 
-#include "app/ProgramStart.h"
-#include "runner/ActionCardController.h"
-#include "state/StepList.h"
+#include "ActionCardController.h"
+#include "ProgramStart.h"
+#include "StepList.h"
 
 #include <QEventLoop>
 #include <QQuickItem>
@@ -54,7 +54,7 @@ std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store.get(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FakePortSource.h"
-#include "app/Settings.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "state/Store.h"
+#include "PlatformDescription.h"
+#include "Settings.h"
+#include "Store.h"
+#include "SupportDirectory.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>

@@ -1,7 +1,7 @@
 #include "ServedRun.h"
 
 #include "BenchMeasures.h"
-#include "provisioning/PlatformDescription.h"
+#include "PlatformDescription.h"
 
 #include <QDir>
 #include <QElapsedTimer>

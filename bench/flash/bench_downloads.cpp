@@ -12,7 +12,7 @@
 #include "BenchReport.h"
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
-#include "app/ProgramStart.h"
+#include "ProgramStart.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 // Firmware" (process runner, line collector, publishing) with the running step's busy
 // indicator turning. A line counts as there when the log announces its new value.
 // Rounds alternate between the two; figures are medians over the rounds.
+#include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
+#include "ProgramStart.h"
 #include "ServedRun.h"
-#include "app/ProgramStart.h"
-#include "runner/ActionCardController.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 // the server runs in a process of its own, so its buffers do not count.
 #include "BenchMeasures.h"
 #include "BenchReport.h"
+#include "CommandLog.h"
+#include "DownloadJob.h"
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
-#include "app/ProgramStart.h"
-#include "provisioning/DownloadJob.h"
-#include "state/CommandLog.h"
+#include "ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

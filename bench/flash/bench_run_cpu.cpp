@@ -6,13 +6,13 @@
 // "Download Tools" fetch small images and the stand-in tool from a loopback server,
 // then "Install Firmware" starts the tool, which sleeps. After the measurement the
 // tool is ended, the run fails, and the card is at rest again for the next round.
+#include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
+#include "ProgramStart.h"
 #include "ServedRun.h"
-#include "app/ProgramStart.h"
-#include "runner/ActionCardController.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "account/Account.h"
+#include "Account.h"
 
-#include "account/JsonText.h"
+#include "JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -132,13 +132,6 @@ QJsonObject Organization::toJson() const {
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
 
-QByteArray Organization::toJsonText() const {
-    return JsonText::OrderedObject()
-        .add(QStringLiteral("id"), id)
-        .add(QStringLiteral("name"), name)
-        .toCompactJson();
-}
-
 std::optional<Account> Account::fromJson(const QJsonObject &object, QString *error) {
     StrictReader reader(object);
     Account account;
@@ -201,23 +194,6 @@ QJsonObject Account::toJson() const {
     if (organization)
         object.insert(QStringLiteral("organization"), organization->toJson());
     return object;
-}
-
-QByteArray Account::toJsonText() const {
-    JsonText::OrderedObject object;
-    object.add(QStringLiteral("id"), id)
-        .add(QStringLiteral("username"), username)
-        .add(QStringLiteral("active"), active)
-        .add(QStringLiteral("role"), role)
-        .add(QStringLiteral("email"), orNull(email))
-        .add(QStringLiteral("name"), name)
-        .add(QStringLiteral("phone_number"), orNull(phoneNumber))
-        .add(QStringLiteral("language_code"), orNull(languageCode))
-        .add(QStringLiteral("yard_id"), orNull(yardId))
-        .add(QStringLiteral("carrier_id"), orNull(carrierId));
-    if (organization)
-        object.addRaw(QStringLiteral("organization"), organization->toJsonText());
-    return object.toCompactJson();
 }
 
 QVariantMap Account::toVariantMap() const {

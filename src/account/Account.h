@@ -17,8 +17,6 @@ struct Organization {
     static std::optional<Organization> fromJson(const QJsonObject &object, QString *error = nullptr);
     /// The same keys as a QJsonObject (which keeps them sorted).
     QJsonObject toJson() const;
-    /// Compact JSON text with the keys in record order: "id", "name".
-    QByteArray toJsonText() const;
 
     friend bool operator==(const Organization &, const Organization &) = default;
 };
@@ -51,10 +49,6 @@ struct Account {
     /// The same keys as a QJsonObject (which keeps them sorted); absent optional
     /// fields are null, "organization" appears only when there is one.
     QJsonObject toJson() const;
-    /// Compact JSON text with the keys in record order: "id", "username", "active",
-    /// "role", "email", "name", "phone_number", "language_code", "yard_id",
-    /// "carrier_id", then "organization" when there is one.
-    QByteArray toJsonText() const;
     /// The record for views, keyed like the JSON.
     QVariantMap toVariantMap() const;
 

@@ -1,8 +1,8 @@
-#include "account/AccountProvider.h"
+#include "AccountProvider.h"
 
-#include "account/JsonText.h"
-#include "app/Settings.h"
-#include "app/StandardOutput.h"
+#include "JsonText.h"
+#include "Settings.h"
+#include "StandardOutput.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,10 +71,11 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-AccountProvider::AccountProvider(const Services &services, QObject *parent,
+AccountProvider::AccountProvider(const Settings &settings, QIODevice &standardOutput, QObject *parent,
                                  std::chrono::milliseconds renewalPeriod)
     : QObject(parent)
-    , m_services(services)
+    , m_settings(settings)
+    , m_standardOutput(standardOutput)
     , m_network(new QNetworkAccessManager(this)) {
     m_renewalTimer.setInterval(renewalPeriod);
     // Each firing presents the token held at that moment and does not wait for the answer.
@@ -198,15 +199,14 @@ void AccountProvider::logout() {
 }
 
 void AccountProvider::printLine(const QString &line) const {
-    writeLine(m_services.standardOutput, line);
+    writeLine(&m_standardOutput, line);
 }
 
 void AccountProvider::send(Method method, const QString &path,
                            const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
                            std::function<void(const Answer &)> handle) {
-    const Settings unconfigured;
-    const Settings &settings = m_services.settings ? *m_services.settings : unconfigured;
-    for (const QString &settingError : {settings.accountHostError(), settings.networkIdleTimeoutError()}) {
+    for (const QString &settingError :
+         {m_settings.accountHostError(), m_settings.networkIdleTimeoutError()}) {
         if (!settingError.isEmpty()) {
             printLine(settingError);
             // Completions always arrive later, never inside the call that asked.
@@ -215,7 +215,7 @@ void AccountProvider::send(Method method, const QString &path,
         }
     }
 
-    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(settings.accountHost(), path)));
+    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(m_settings.accountHost(), path)));
     // Status 200 is the only success; a redirect is an answer like any other and is not
     // followed, so the bearer token never travels to a place the settings did not name.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -223,11 +223,11 @@ void AccountProvider::send(Method method, const QString &path,
         request.setRawHeader(name, value);
     // A server that takes the request and then says nothing must not leave the login
     // waiting for ever; the limit restarts with every byte, so it ends only silence.
-    request.setTransferTimeout(int(settings.networkIdleTimeout().count()));
+    request.setTransferTimeout(int(m_settings.networkIdleTimeout().count()));
 
     QNetworkReply *reply = method == Method::Get ? m_network->get(request) : m_network->post(request, body);
     const quint64 generation = m_generation;
-    const std::chrono::milliseconds idleLimit = settings.networkIdleTimeout();
+    const std::chrono::milliseconds idleLimit = m_settings.networkIdleTimeout();
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, generation, idleLimit, handle = std::move(handle)] {
                 reply->deleteLater();

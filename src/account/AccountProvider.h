@@ -1,20 +1,20 @@
 #pragma once
 
-#include "account/Account.h"
-#include "app/Services.h"
+#include "Account.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class Settings;
 
 /// The optional sign-in state (the signed-in account, its token, the token's renewal
 /// timer) and the client of the account API that fills it. It lives in memory only:
@@ -22,8 +22,6 @@ class QNetworkReply;
 /// after a successful login and after logout, and read the properties again.
 class AccountProvider : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Reached through Store.accountProvider")
     /// Signed in exactly when an account is held; a token alone does not count.
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed FINAL)
     /// The account's display name; empty while signed out.
@@ -34,10 +32,12 @@ class AccountProvider : public QObject {
 public:
     static constexpr std::chrono::milliseconds defaultRenewalPeriod = std::chrono::seconds(120);
 
+    /// Talks to the account host that `settings` name at the time of each request and
+    /// prints its diagnostic lines to `standardOutput`; both must outlive it.
     /// `renewalPeriod` is the token renewal's period, the program's two minutes unless
     /// a test needs a shorter wait.
-    explicit AccountProvider(const Services &services, QObject *parent = nullptr,
-                             std::chrono::milliseconds renewalPeriod = defaultRenewalPeriod);
+    AccountProvider(const Settings &settings, QIODevice &standardOutput, QObject *parent = nullptr,
+                    std::chrono::milliseconds renewalPeriod = defaultRenewalPeriod);
     ~AccountProvider() override;
 
     const std::optional<Account> &account() const { return m_account; }
@@ -81,7 +81,8 @@ private:
     bool readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token);
     QVariant accountForViews() const;
 
-    Services m_services;
+    const Settings &m_settings;
+    QIODevice &m_standardOutput;
     QNetworkAccessManager *m_network;
     QTimer m_renewalTimer;
     std::optional<Account> m_account;

@@ -1,4 +1,4 @@
-#include "account/JsonText.h"
+#include "JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "app/Fonts.h"
+#include "Fonts.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "app/ProgramStart.h"
+#include "ProgramStart.h"
 
-#include "app/Fonts.h"
-#include "app/FramePacer.h"
-#include "platform/WindowBackdrop.h"
-#include "state/Store.h"
+#include "Fonts.h"
+#include "FramePacer.h"
+#include "Store.h"
+#include "WindowBackdrop.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>

@@ -7,7 +7,8 @@ class Settings;
 class SupportDirectory;
 
 /// What the program is built from, made in main() (or by a test) and handed to the
-/// Store. Stand-ins go in here, and nowhere else.
+/// Store, which hands each part only the services it uses. Stand-ins go in here, and
+/// nowhere else. Every field must be set.
 struct Services {
     /// Where the program's diagnostic lines go; standard output in the program.
     QIODevice *standardOutput = nullptr;
@@ -19,8 +20,8 @@ struct Services {
     /// Server hosts and the flashing tool's expected digest.
     const Settings *settings = nullptr;
 
-    /// The operating system's name and path form for the provisioning steps; none
-    /// means the running system's.
+    /// The operating system's name and path form for the provisioning steps; the
+    /// running system's in the program.
     const PlatformDescription *platform = nullptr;
     /// Where the flashing tool and the firmware images are kept; the per-user
     /// application data directory in the program, a temporary one in tests.

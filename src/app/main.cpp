@@ -1,18 +1,18 @@
-#include "app/ProgramStart.h"
-#include "app/Services.h"
-#include "app/Settings.h"
-#include "app/StandardOutput.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "serial/LibSerialPortSource.h"
-#include "state/Store.h"
+#include "LibSerialPortSource.h"
+#include "PlatformDescription.h"
+#include "ProgramStart.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StandardOutput.h"
+#include "Store.h"
+#include "SupportDirectory.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
 #ifdef Q_OS_WIN
-#include "platform/ParentConsole.h"
+#include "ParentConsole.h"
 #endif
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)

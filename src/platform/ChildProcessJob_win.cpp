@@ -1,4 +1,4 @@
-#include "platform/ChildProcessJob.h"
+#include "ChildProcessJob.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ParentConsole.h"
+#include "ParentConsole.h"
 
 #include <cstdio>
 #include <windows.h>

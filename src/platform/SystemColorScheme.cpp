@@ -1,4 +1,4 @@
-#include "platform/SystemColorScheme.h"
+#include "SystemColorScheme.h"
 
 void SystemColorScheme::setDark(bool dark) {
     if (m_dark == dark)

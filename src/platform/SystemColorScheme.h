@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class SystemColorSchemeReader;
 
@@ -13,8 +12,6 @@ class SystemColorSchemeReader;
 /// signal. Where neither answers, the look is light.
 class SystemColorScheme : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged FINAL)
 
 public:

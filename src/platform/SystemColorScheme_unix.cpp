@@ -1,4 +1,4 @@
-#include "platform/SystemColorScheme.h"
+#include "SystemColorScheme.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
-#include "platform/WindowBackdrop.h"
+#include "WindowBackdrop.h"
 
 #include <QWindow>
 
 #ifdef Q_OS_WIN
-#include "platform/WindowsBackdrop.h"
+#include "WindowsBackdrop.h"
 #endif
 
 bool WindowBackdrop::isAvailable() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <QWindow>
 
@@ -9,8 +8,6 @@
 /// the theme; nothing elsewhere. QML sees it as the singleton `WindowBackdrop`.
 class WindowBackdrop : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     /// Whether the material exists here; the window is then drawn transparent.
     Q_PROPERTY(bool available READ available CONSTANT FINAL)
 

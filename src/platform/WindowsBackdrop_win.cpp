@@ -1,4 +1,4 @@
-#include "platform/WindowsBackdrop.h"
+#include "WindowsBackdrop.h"
 
 #include <dwmapi.h>
 #include <windows.h>

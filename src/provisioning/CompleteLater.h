@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/ActionItem.h"
+#include "ActionItem.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
-#include "provisioning/DownloadJob.h"
+#include "DownloadJob.h"
 
-#include "provisioning/WholeFileWrite.h"
-#include "state/CommandLog.h"
+#include "CommandLog.h"
+#include "WholeFileWrite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,8 +15,9 @@
 
 DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
                          PlatformDescription platform, SupportDirectory directory,
-                         ActionItem::Completion done)
-    : m_host(std::move(host))
+                         ActionItem::Completion done, QObject *parent)
+    : QObject(parent)
+    , m_host(std::move(host))
     , m_requests(std::move(requests))
     , m_log(log)
     , m_platform(std::move(platform))

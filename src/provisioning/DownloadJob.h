@@ -1,8 +1,8 @@
 #pragma once
 
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "state/ActionItem.h"
+#include "ActionItem.h"
+#include "PlatformDescription.h"
+#include "SupportDirectory.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +33,8 @@ struct DownloadRequest {
 /// refused before it fills the memory, and a server that sends nothing for the idle
 /// timeout fails the transfer. The job owns its network client, so a
 /// connection (and its TLS state) never outlives one step run. It deletes itself
-/// after calling the completion.
+/// after calling the completion; its parent (the list's StepRuns) ends it before that
+/// when it goes first.
 class DownloadJob : public QObject {
     Q_OBJECT
 
@@ -56,7 +57,7 @@ public:
     static constexpr int replaceRetryInterval = 250; // ms
 
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
-                SupportDirectory directory, ActionItem::Completion done);
+                SupportDirectory directory, ActionItem::Completion done, QObject *parent = nullptr);
 
     /// Each request fails once it has received nothing for this long; none: no limit.
     void setIdleTimeout(std::chrono::milliseconds timeout) {

@@ -1,6 +1,6 @@
-#include "provisioning/FlasherCommand.h"
+#include "FlasherCommand.h"
 
-#include "provisioning/ProvisioningFiles.h"
+#include "ProvisioningFiles.h"
 
 namespace {
 QString toolPath(const PlatformDescription &platform, const QString &supportDirectory) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provisioning/PlatformDescription.h"
+#include "PlatformDescription.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,14 +1,13 @@
-#include "provisioning/FlasherRun.h"
+#include "FlasherRun.h"
 
-#include "app/Services.h"
-#include "provisioning/CompleteLater.h"
-#include "provisioning/FlasherCommand.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/ProcessRunner.h"
-#include "provisioning/SupportDirectory.h"
-#include "serial/PortSource.h"
-#include "state/CommandLog.h"
-#include "state/Store.h"
+#include "CommandLog.h"
+#include "CompleteLater.h"
+#include "FlasherCommand.h"
+#include "PlatformDescription.h"
+#include "PortSource.h"
+#include "ProcessRunner.h"
+#include "StandardOutput.h"
+#include "SupportDirectory.h"
 
 #include <algorithm>
 
@@ -17,47 +16,36 @@ QString FlasherRun::marker(Kind kind) {
                                : QStringLiteral("Hash of data verified");
 }
 
-FlasherRun::FlasherRun(Kind kind, const StepContext &context, ActionItem::Completion done)
-    : m_kind(kind)
-    , m_store(context.store)
+FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContext &context,
+                       ActionItem::Completion done, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_services(services)
+    , m_portName(context.portName)
     , m_log(context.log)
     , m_done(std::move(done))
     , m_collector([this](const QString &line) { publish(line); }) {}
 
 void FlasherRun::start() {
-    if (!m_store) {
-        fail(QStringLiteral("The flashing step has no store to work with"));
-        return;
-    }
-    const Services &services = m_store->services();
-    if (!services.supportDirectory) {
-        fail(QStringLiteral("No support directory is configured"));
-        return;
-    }
-    const SupportDirectory::Lookup directory = services.supportDirectory->locate();
+    const SupportDirectory::Lookup directory = m_services.supportDirectory.locate();
     if (!directory.ok()) {
         fail(directory.error);
         return;
     }
-    const QString port = m_store->serialProvider();
-    if (port.isEmpty()) {
+    if (m_portName.isEmpty()) {
         fail(QStringLiteral("No serial port is selected"));
         return;
     }
     // The tool needs the port to itself. The program never opens it, so this is only a
     // request to the serial library to close its handle; it releases nothing that the
     // library does not hold open, and a port held by another program stays held.
-    if (services.portSource) {
-        const SerialResult<bool> closeRequested = services.portSource->closePortByName(port);
-        if (closeRequested.hasError()) {
-            fail(closeRequested.error().displayText());
-            return;
-        }
+    const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
+    if (closeRequested.hasError()) {
+        fail(closeRequested.error().displayText());
+        return;
     }
-    const PlatformDescription platform =
-        services.platform ? *services.platform : PlatformDescription::current();
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(platform, directory.path, port)
-                                 : FlasherCommand::install(platform, directory.path, port));
+    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.path, m_portName)
+                                 : FlasherCommand::install(m_services.platform, directory.path, m_portName));
 }
 
 void FlasherRun::launch(const FlasherCommand &command) {
@@ -93,8 +81,7 @@ void FlasherRun::publish(const QString &line) {
     m_runLines.append(line);
     if (m_log)
         m_log->publish(line);
-    if (m_store)
-        m_store->printLine(line);
+    writeLine(&m_services.standardOutput, line);
 }
 
 void FlasherRun::fail(const QString &what) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "provisioning/LineCollector.h"
-#include "state/ActionItem.h"
+#include "ActionItem.h"
+#include "LineCollector.h"
+#include "StepServices.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -9,13 +10,13 @@
 #include <QStringList>
 
 class ProcessRunner;
-class Store;
 struct FlasherCommand;
 
 /// One run of the flashing tool for "Erase Chip" or "Install Firmware": asks the serial
 /// library to close the selected port, starts the tool, publishes and prints each of its output lines,
 /// and decides the step's result from this run's lines and the tool's exit. It
-/// deletes itself after calling the completion.
+/// deletes itself after calling the completion; its parent (the list's StepRuns)
+/// ends it and its tool when it goes first.
 class FlasherRun : public QObject {
     Q_OBJECT
 
@@ -25,7 +26,8 @@ public:
     /// The text a successful run of each kind prints.
     static QString marker(Kind kind);
 
-    FlasherRun(Kind kind, const StepContext &context, ActionItem::Completion done);
+    FlasherRun(Kind kind, const StepServices &services, const StepContext &context,
+               ActionItem::Completion done, QObject *parent = nullptr);
 
     void start();
     /// For the end of the program: the run will not complete, and a running tool is
@@ -43,7 +45,8 @@ private:
     void fail(const QString &what);
 
     Kind m_kind;
-    QPointer<Store> m_store;
+    StepServices m_services;
+    QString m_portName;
     QPointer<CommandLog> m_log;
     ActionItem::Completion m_done;
 

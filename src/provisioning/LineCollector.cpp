@@ -1,4 +1,4 @@
-#include "provisioning/LineCollector.h"
+#include "LineCollector.h"
 
 LineCollector::LineCollector(LineSink sink)
     : m_sink(std::move(sink)) {}

@@ -1,4 +1,4 @@
-#include "provisioning/PlatformDescription.h"
+#include "PlatformDescription.h"
 
 PlatformDescription::PlatformDescription(QString osName, QChar separator)
     : m_osName(std::move(osName))

@@ -1,7 +1,7 @@
-#include "provisioning/ProcessRunner.h"
+#include "ProcessRunner.h"
 
 #ifdef Q_OS_WIN
-#include "platform/ChildProcessJob.h"
+#include "ChildProcessJob.h"
 #endif
 
 ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)

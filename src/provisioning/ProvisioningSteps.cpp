@@ -1,51 +1,43 @@
-#include "provisioning/ProvisioningSteps.h"
+#include "ProvisioningSteps.h"
 
-#include "app/Services.h"
-#include "app/Settings.h"
-#include "provisioning/CompleteLater.h"
-#include "provisioning/DownloadJob.h"
-#include "provisioning/FlasherRun.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/ProvisioningFiles.h"
-#include "provisioning/SupportDirectory.h"
-#include "runner/Glyphs.h"
-#include "state/CommandLog.h"
-#include "state/StepList.h"
-#include "state/Store.h"
+#include "CommandLog.h"
+#include "CompleteLater.h"
+#include "DownloadJob.h"
+#include "FlasherRun.h"
+#include "PlatformDescription.h"
+#include "ProvisioningFiles.h"
+#include "Settings.h"
+#include "StepList.h"
+#include "StepRuns.h"
+#include "SupportDirectory.h"
+
+namespace ProvisioningSteps {
 
 namespace {
 
 // Checks what every download needs before the first request; the runner shows the
 // error as one line, which for a setting names the variable to fix.
-void startDownload(const StepContext &context, QList<DownloadRequest> requests, ActionItem::Completion done) {
-    const Services *services = context.store ? &context.store->services() : nullptr;
-    if (!services || !services->settings || !services->supportDirectory) {
-        completeLater(std::move(done), StepOutcome::error(QStringLiteral("The download step is not set up")));
-        return;
-    }
-    const Settings &settings = *services->settings;
+void startDownload(const StepServices &services, StepRuns *runs, const StepContext &context,
+                   QList<DownloadRequest> requests, ActionItem::Completion done) {
+    const Settings &settings = services.settings;
     for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
         if (!error.isEmpty()) {
             completeLater(std::move(done), StepOutcome::error(error));
             return;
         }
     }
-    const PlatformDescription platform =
-        services->platform ? *services->platform : PlatformDescription::current();
-    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, platform,
-                                *services->supportDirectory, std::move(done));
+    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, services.platform,
+                                services.supportDirectory, std::move(done), runs);
     job->setIdleTimeout(settings.networkIdleTimeout());
     job->start();
 }
 
-} // namespace
-
-namespace ProvisioningSteps {
-
-void downloadFiles(const StepContext &context, ActionItem::Completion done) {
+/// Fetches the four firmware images into the support directory.
+void downloadFiles(const StepServices &services, StepRuns *runs, const StepContext &context,
+                   ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
-    startDownload(context,
+    startDownload(services, runs, context,
                   {
                       {QStringLiteral("/firmware.bin"), ProvisioningFiles::firmware(), {}},
                       {QStringLiteral("/bootloaders/boot_app0.bin"), ProvisioningFiles::bootApp(),
@@ -58,73 +50,64 @@ void downloadFiles(const StepContext &context, ActionItem::Completion done) {
                   std::move(done));
 }
 
-void downloadTools(const StepContext &context, ActionItem::Completion done) {
+/// Fetches the flashing tool for this platform into the support directory.
+void downloadTools(const StepServices &services, StepRuns *runs, const StepContext &context,
+                   ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting download..."));
-    const Services *services = context.store ? &context.store->services() : nullptr;
-    const Settings *settings = services ? services->settings : nullptr;
     // A digest that is set but malformed must not silently turn the check off.
-    if (settings && !settings->flasherSha256Error().isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(settings->flasherSha256Error()));
+    if (const QString error = services.settings.flasherSha256Error(); !error.isEmpty()) {
+        completeLater(std::move(done), StepOutcome::error(error));
         return;
     }
-    const PlatformDescription platform =
-        services && services->platform ? *services->platform : PlatformDescription::current();
-    DownloadRequest tool{platform.flasherServerPath(), platform.flasherFileName(), {}};
+    DownloadRequest tool{services.platform.flasherServerPath(), services.platform.flasherFileName(), {}};
     tool.executable = true;
-    tool.expectedSha256 = settings ? settings->flasherSha256() : QString();
-    startDownload(context, {tool}, std::move(done));
+    tool.expectedSha256 = services.settings.flasherSha256();
+    startDownload(services, runs, context, {tool}, std::move(done));
 }
 
-namespace {
-// The store owns every tool run while it lasts, so that the end of the program ends
-// the tool too (see FlasherRuns).
-void startFlasherRun(FlasherRun::Kind kind, const StepContext &context, ActionItem::Completion done) {
-    auto *run = new FlasherRun(kind, context, std::move(done));
-    if (context.store)
-        context.store->flasherRuns()->adopt(run);
-    run->start();
-}
-} // namespace
-
-void eraseChip(const StepContext &context, ActionItem::Completion done) {
-    startFlasherRun(FlasherRun::Kind::Erase, context, std::move(done));
+/// Erases the whole flash with the flashing tool.
+void eraseChip(const StepServices &services, StepRuns *runs, const StepContext &context,
+               ActionItem::Completion done) {
+    (new FlasherRun(FlasherRun::Kind::Erase, services, context, std::move(done), runs))->start();
 }
 
-void installFirmware(const StepContext &context, ActionItem::Completion done) {
-    startFlasherRun(FlasherRun::Kind::Install, context, std::move(done));
+/// Writes the four images with the flashing tool.
+void installFirmware(const StepServices &services, StepRuns *runs, const StepContext &context,
+                     ActionItem::Completion done) {
+    (new FlasherRun(FlasherRun::Kind::Install, services, context, std::move(done), runs))->start();
 }
 
-namespace {
-ActionItem *downloadFilesItem() {
-    return new ActionItem(QStringLiteral("Download Files"), Glyphs::downloadFiles(), &downloadFiles);
-}
-ActionItem *downloadToolsItem() {
-    return new ActionItem(QStringLiteral("Download Tools"), Glyphs::downloadTool(), &downloadTools);
-}
-ActionItem *eraseChipItem() {
-    return new ActionItem(QStringLiteral("Erase Chip"), Glyphs::erase(), &eraseChip);
-}
-ActionItem *installFirmwareItem() {
-    return new ActionItem(QStringLiteral("Install Firmware"), Glyphs::install(), &installFirmware);
-}
-} // namespace
+using Step = void (*)(const StepServices &, StepRuns *, const StepContext &, ActionItem::Completion);
 
-StepList *makeFlashActions(QObject *parent) {
+// Binds the list's services and the owner of its runs into the step's run function.
+void append(StepList *list, const StepServices &services, StepRuns *runs, const QString &name,
+            const QString &icon, Step step) {
+    list->append(new ActionItem(
+        name, icon, [services, runs, step](const StepContext &context, ActionItem::Completion done) {
+            step(services, runs, context, std::move(done));
+        }));
+}
+
+StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {
     auto *list = new StepList(parent);
-    list->append(downloadFilesItem());
-    list->append(downloadToolsItem());
-    list->append(installFirmwareItem());
+    auto *runs = new StepRuns(list);
+    append(list, services, runs, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
+    append(list, services, runs, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
+    if (withErase)
+        append(list, services, runs, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
+    append(list, services, runs, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
     return list;
 }
 
-StepList *makeResetActions(QObject *parent) {
-    auto *list = new StepList(parent);
-    list->append(downloadFilesItem());
-    list->append(downloadToolsItem());
-    list->append(eraseChipItem());
-    list->append(installFirmwareItem());
-    return list;
+} // namespace
+
+StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
+    return makeList(services, icons, false, parent);
+}
+
+StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
+    return makeList(services, icons, true, parent);
 }
 
 } // namespace ProvisioningSteps

@@ -1,27 +1,30 @@
 #pragma once
 
-#include "state/ActionItem.h"
+#include "ActionItem.h"
+#include "StepServices.h"
+
+#include <QString>
 
 class QObject;
 class StepList;
 
-/// The provisioning steps and the two pages' lists of them. Each run function reads
-/// what it needs (settings, platform, support directory, port source) from the
-/// store's services, so the lists are the same for every store.
+/// The provisioning steps and the two pages' lists of them. A list is built with the
+/// services its steps need bound in; a run gets only the selected port and the page's
+/// log. The downloads and tool runs a list starts belong to its StepRuns, a child of
+/// the list, so that they end with it.
 namespace ProvisioningSteps {
 
-/// Fetches the four firmware images into the support directory.
-void downloadFiles(const StepContext &context, ActionItem::Completion done);
-/// Fetches the flashing tool for this platform into the support directory.
-void downloadTools(const StepContext &context, ActionItem::Completion done);
-/// Erases the whole flash with the flashing tool.
-void eraseChip(const StepContext &context, ActionItem::Completion done);
-/// Writes the four images with the flashing tool.
-void installFirmware(const StepContext &context, ActionItem::Completion done);
+/// The glyph each step shows beside its name; the views' icon font is not ours to know.
+struct StepIcons {
+    QString downloadFiles;
+    QString downloadTools;
+    QString eraseChip;
+    QString installFirmware;
+};
 
 /// "Download Files", "Download Tools", "Install Firmware".
-StepList *makeFlashActions(QObject *parent);
+StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent);
 /// As the flash list, with "Erase Chip" before "Install Firmware".
-StepList *makeResetActions(QObject *parent);
+StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent);
 
 } // namespace ProvisioningSteps

@@ -1,4 +1,4 @@
-#include "provisioning/SupportDirectory.h"
+#include "SupportDirectory.h"
 
 #include <QDir>
 #include <QFileInfo>

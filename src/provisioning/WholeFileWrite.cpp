@@ -1,4 +1,4 @@
-#include "provisioning/WholeFileWrite.h"
+#include "WholeFileWrite.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "serial/CodePageText.h"
+#include "CodePageText.h"
 
 #include <windows.h>
 

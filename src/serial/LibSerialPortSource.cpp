@@ -1,11 +1,11 @@
-#include "serial/LibSerialPortSource.h"
+#include "LibSerialPortSource.h"
 
 #include <QStringDecoder>
 
 #include <memory>
 
 #ifdef Q_OS_WIN
-#include "serial/CodePageText.h"
+#include "CodePageText.h"
 
 namespace {
 constexpr unsigned systemAnsiCodePage = 0; // CP_ACP

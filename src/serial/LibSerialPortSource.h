@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/PortSource.h"
-#include "serial/SerialLibrary.h"
+#include "PortSource.h"
+#include "SerialLibrary.h"
 
 #include <QByteArrayView>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "serial/SerialResult.h"
+#include "SerialResult.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -9,10 +10,13 @@
 
 /// The serial ports of the machine, as the serial library sees them. The program uses
 /// the libserialport implementation; tests put a table-driven stand-in in its place
-/// because no USB adapter of the board can exist on a build machine.
-class PortSource {
+/// because no USB adapter of the board can exist on a build machine. An object, so
+/// that the serial card can be handed the program's source.
+class PortSource : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~PortSource() = default;
+    using QObject::QObject;
 
     /// Names of all serial ports, in the library's order.
     virtual SerialResult<QStringList> portNames() = 0;

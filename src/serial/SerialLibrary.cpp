@@ -1,4 +1,4 @@
-#include "serial/SerialLibrary.h"
+#include "SerialLibrary.h"
 
 #include <QtGlobal>
 

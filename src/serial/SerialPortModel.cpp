@@ -1,4 +1,4 @@
-#include "serial/SerialPortModel.h"
+#include "SerialPortModel.h"
 
 int SerialPortModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_entries.size());

@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 /// One port the serial card offers: its name (the value chosen) and its description
 /// (the text shown; "null" when the library has none).
@@ -17,8 +16,6 @@ struct SerialPortEntry {
 /// The ports offered in the serial card's drop-down, in the library's order.
 class SerialPortModel : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by SerialSelect")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:

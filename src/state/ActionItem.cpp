@@ -1,4 +1,4 @@
-#include "state/ActionItem.h"
+#include "ActionItem.h"
 
 ActionItem::ActionItem(QString name, QString icon, RunFunction run, QObject *parent)
     : QObject(parent)

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "state/ProgressCardState.h"
-#include "state/StepOutcome.h"
+#include "ProgressCardState.h"
+#include "StepOutcome.h"
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 class CommandLog;
-class Store;
 
-/// What a step's run function receives: the shared cells (it reads the selected port
-/// there) and the command log of the page that runs it.
+/// What a step's run function receives: the port selected when the step started and
+/// the command log of the page that runs it. Everything else a step needs is bound in
+/// when its list is built.
 struct StepContext {
-    Store *store = nullptr;
+    QString portName;
     CommandLog *log = nullptr;
 };
 
@@ -24,8 +23,6 @@ struct StepContext {
 /// outlives the card that set it until another card writes it again.
 class ActionItem : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Steps are built by the step lists")
     Q_PROPERTY(QString name READ name CONSTANT FINAL)
     Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
     Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)

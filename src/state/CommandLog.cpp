@@ -1,4 +1,4 @@
-#include "state/CommandLog.h"
+#include "CommandLog.h"
 
 CommandLog::CommandLog(QObject *parent)
     : QAbstractListModel(parent) {}

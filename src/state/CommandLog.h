@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 /// One operation page's command log: an ordered list of text lines that only grows,
 /// until it is cleared or replaced.
@@ -17,8 +16,6 @@
 /// with the length of the log.
 class CommandLog : public QAbstractListModel {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Command logs are shared cells of the Store")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:

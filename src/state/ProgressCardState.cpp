@@ -1,4 +1,4 @@
-#include "state/ProgressCardState.h"
+#include "ProgressCardState.h"
 
 #include <QMetaEnum>
 
@@ -20,10 +20,6 @@ QString spokenName(Value value) {
         return QStringLiteral("failed");
     }
     return {};
-}
-
-QString toString(Value value) {
-    return QStringLiteral("ProgressCardState.") + name(value);
 }
 
 } // namespace ProgressCardState

@@ -2,20 +2,16 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 /// Display state of a step row or of the status row.
 namespace ProgressCardState {
 Q_NAMESPACE
-QML_ELEMENT
 
 // The names are lower case because their text form ("ProgressCardState.pending")
 // is part of what the program shows; QML compares them through stateName().
 enum Value { pending, inProgress, done, fail };
 Q_ENUM_NS(Value)
 
-/// "ProgressCardState." followed by the value's name.
-QString toString(Value value);
 /// The bare value name ("pending", "inProgress", "done", "fail"), as the views use it.
 QString name(Value value);
 /// The state in plain words, as a screen reader says it: "pending", "in progress",

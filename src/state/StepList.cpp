@@ -1,10 +1,13 @@
-#include "state/StepList.h"
+#include "StepList.h"
 
 void StepList::append(ActionItem *item) {
     item->setParent(this);
     m_items.append(item);
 }
 
-QQmlListProperty<ActionItem> StepList::itemsProperty() {
-    return QQmlListProperty<ActionItem>(this, &m_items);
+QVariantList StepList::itemsForViews() const {
+    QVariantList items;
+    for (ActionItem *item : m_items)
+        items.append(QVariant::fromValue(item));
+    return items;
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "state/ActionItem.h"
+#include "ActionItem.h"
 
 #include <QList>
 #include <QObject>
-#include <QQmlListProperty>
-#include <QtQml/qqmlregistration.h>
+#include <QVariantList>
 
 /// A page's fixed, ordered list of steps. It owns its items.
 class StepList : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Step lists are built in C++")
-    Q_PROPERTY(QQmlListProperty<ActionItem> items READ itemsProperty CONSTANT FINAL)
+    /// The items in order (each an ActionItem), for the views.
+    Q_PROPERTY(QVariantList items READ itemsForViews CONSTANT FINAL)
     Q_PROPERTY(int count READ count CONSTANT FINAL)
 
 public:
@@ -26,6 +24,7 @@ public:
     ActionItem *at(int index) const { return m_items.at(index); }
 
 private:
-    QQmlListProperty<ActionItem> itemsProperty();
+    QVariantList itemsForViews() const;
+
     QList<ActionItem *> m_items;
 };

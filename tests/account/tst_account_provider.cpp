@@ -1,6 +1,6 @@
+#include "AccountProvider.h"
 #include "HttpsTestServer.h"
-#include "account/AccountProvider.h"
-#include "app/Settings.h"
+#include "Settings.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -28,9 +28,7 @@ public:
         m_listening = server.listen();
         settings = Settings({}, server.hostAndPort(), {});
         m_output.open(QIODevice::ReadWrite);
-        services.standardOutput = &m_output;
-        services.settings = &settings;
-        provider = std::make_unique<AccountProvider>(services, nullptr, renewalPeriod);
+        provider = std::make_unique<AccountProvider>(settings, m_output, nullptr, renewalPeriod);
         notifications = std::make_unique<QSignalSpy>(provider.get(), &AccountProvider::changed);
     }
 
@@ -50,7 +48,8 @@ public:
                               const QString &password = QStringLiteral("secret")) {
         auto result = std::make_shared<std::optional<bool>>();
         provider->login(username, password, [result](bool ok) { *result = ok; });
-        QTest::qWaitFor([&] { return result->has_value(); }, 30000);
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, 30000))
+            return std::nullopt;
         return *result;
     }
 
@@ -58,7 +57,6 @@ public:
 
     HttpsTestServer server;
     Settings settings;
-    Services services;
     std::unique_ptr<AccountProvider> provider;
     std::unique_ptr<QSignalSpy> notifications;
 

@@ -1,5 +1,6 @@
-#include "account/Account.h"
-#include "account/JsonText.h"
+#include "Account.h"
+#include "AccountJsonText.h"
+#include "JsonText.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -65,11 +66,11 @@ private slots:
         QString error;
         const std::optional<Account> account = Account::fromJsonText(json, &error);
         QVERIFY2(account, qPrintable(error));
-        QCOMPARE(account->toJsonText(), expectedText);
+        QCOMPARE(toJsonText(*account), expectedText);
         // toJson carries the same members (QJsonObject only sorts them).
         QCOMPARE(account->toJson(), QJsonDocument::fromJson(expectedText).object());
         // A record read back from its own text is the same record.
-        QCOMPARE(Account::fromJsonText(account->toJsonText()), account);
+        QCOMPARE(Account::fromJsonText(toJsonText(*account)), account);
     }
 
     void fullAccountFields() {
@@ -88,7 +89,7 @@ private slots:
         QVERIFY(account->organization);
         QCOMPARE(account->organization->id, 9);
         QCOMPARE(account->organization->name, QStringLiteral("Yard Co"));
-        QCOMPARE(account->organization->toJsonText(), QByteArray(R"({"id":9,"name":"Yard Co"})"));
+        QCOMPARE(toJsonText(*account->organization), QByteArray(R"({"id":9,"name":"Yard Co"})"));
         QCOMPARE(account->toVariantMap().value(QStringLiteral("name")).toString(),
                  QStringLiteral("Jane Doe"));
     }

@@ -1,8 +1,8 @@
 #include "HttpsTestServer.h"
+#include "JsonText.h"
 #include "QmlTestEngine.h"
+#include "Settings.h"
 #include "TestStore.h"
-#include "account/JsonText.h"
-#include "app/Settings.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,7 +1,8 @@
 #include "HttpsTestServer.h"
+#include "LoginFormController.h"
+#include "Settings.h"
+#include "StoreWiring.h"
 #include "TestStore.h"
-#include "account/LoginFormController.h"
-#include "app/Settings.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -61,7 +62,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         LoginFormController form;
-        form.setStore(&m_store->store());
+        wire(form, m_store->store());
         QSignalSpy finished(&form, &LoginFormController::finished);
         QCOMPARE(form.submit(username, password, LoginFormController::Path::Button), starts);
         QCOMPARE(form.isLoading(), starts);
@@ -77,7 +78,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         LoginFormController form;
-        form.setStore(&m_store->store());
+        wire(form, m_store->store());
         QSignalSpy finished(&form, &LoginFormController::finished);
         QVERIFY(form.submit(QStringLiteral("u"), QStringLiteral("p"), LoginFormController::Path::Enter));
         QVERIFY(!form.submit(QStringLiteral("u"), QStringLiteral("p"), LoginFormController::Path::Button));
@@ -101,7 +102,7 @@ private slots:
         QSignalSpy changed(provider, &AccountProvider::changed);
         {
             LoginFormController form;
-            form.setStore(&m_store->store());
+            wire(form, m_store->store());
             QVERIFY(form.submit(QStringLiteral("u"), QStringLiteral("p"), LoginFormController::Path::Button));
         }
         // The provider signs in regardless; the button's result is still reported.

@@ -1,4 +1,4 @@
-#include "app/FramePacer.h"
+#include "FramePacer.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Every icon the program draws must exist in the bundled icon font, and be the icon
 // meant: icon fonts of different releases put some icons at different code points, so
 // a code point taken from another release draws a stray shape and nothing else notices.
-#include "app/Fonts.h"
-#include "runner/Glyphs.h"
+#include "Fonts.h"
+#include "Glyphs.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "Settings.h"
 
 #include <QTest>
 

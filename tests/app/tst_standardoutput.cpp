@@ -1,4 +1,4 @@
-#include "app/StandardOutput.h"
+#include "StandardOutput.h"
 
 #include <QFile>
 #include <QTemporaryDir>

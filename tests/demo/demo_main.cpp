@@ -2,10 +2,10 @@
 // loopback, the stand-in flashing tool as the tool to download, and one stand-in
 // serial port. Nothing here touches a device or a real server, and every file goes
 // into a temporary directory that is removed on exit.
+#include "ProgramStart.h"
 #include "StandInWorld.h"
-#include "app/ProgramStart.h"
-#include "app/StandardOutput.h"
-#include "state/Store.h"
+#include "StandardOutput.h"
+#include "Store.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

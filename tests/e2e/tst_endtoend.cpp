@@ -4,9 +4,9 @@
 // The test clicks and types; it reads what the window shows and what lands on disk.
 #include "ExpectedToolArguments.h"
 #include "FileLines.h"
+#include "ProgramStart.h"
 #include "StandInWorld.h"
 #include "WindowSession.h"
-#include "app/ProgramStart.h"
 
 #include <QDir>
 #include <QFile>

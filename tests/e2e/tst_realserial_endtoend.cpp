@@ -7,10 +7,10 @@
 // that is refused the test exits with 77, which ctest counts as skipped.
 #include "ExpectedToolArguments.h"
 #include "FileLines.h"
+#include "LibSerialPortSource.h"
+#include "ProgramStart.h"
 #include "StandInWorld.h"
 #include "WindowSession.h"
-#include "app/ProgramStart.h"
-#include "serial/LibSerialPortSource.h"
 
 #include <QDir>
 #include <QFile>

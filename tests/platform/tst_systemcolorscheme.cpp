@@ -1,6 +1,6 @@
 #include "PrivateSessionBus.h"
 #include "StandInPortal.h"
-#include "platform/SystemColorScheme.h"
+#include "SystemColorScheme.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>

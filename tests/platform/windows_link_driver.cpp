@@ -1,10 +1,10 @@
 // Linked by scripts/check-windows-code.sh with every Qt-free src/**/*_win.cpp, so that
 // each declaration is checked against its definition and each Windows function they
 // use against the import libraries. Never run; the calls only have to be linked.
-#include "platform/ChildProcessJob.h"
-#include "platform/ParentConsole.h"
-#include "platform/WindowsBackdrop.h"
-#include "serial/CodePageText.h"
+#include "ChildProcessJob.h"
+#include "CodePageText.h"
+#include "ParentConsole.h"
+#include "WindowsBackdrop.h"
 
 int main(int argc, char **) {
     if (argc > 0)

@@ -1,11 +1,11 @@
+#include "DownloadJob.h"
 #include "HttpsTestServer.h"
+#include "PlatformDescription.h"
+#include "Settings.h"
+#include "StepList.h"
 #include "StepRun.h"
+#include "SupportDirectory.h"
 #include "TestStore.h"
-#include "app/Settings.h"
-#include "provisioning/DownloadJob.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "state/StepList.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -97,7 +97,7 @@ public:
         const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{&m_store->store(), &log()});
+        return runStepAndWait(*step, StepContext{m_store->store().serialProvider(), &log()});
     }
 
 private:
@@ -229,7 +229,7 @@ private slots:
             QVERIFY(step);
             h.log().clear();
             notified.clear();
-            step->run(StepContext{&h.testStore().store(), &h.log()}, [](StepOutcome) {});
+            step->run(StepContext{h.testStore().store().serialProvider(), &h.log()}, [](StepOutcome) {});
             QCOMPARE(h.log().lines(),
                      QStringList{stepName == "Download Files" ? "Starting firmware download..."
                                                               : "Starting download..."});

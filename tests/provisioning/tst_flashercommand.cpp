@@ -1,6 +1,6 @@
 #include "ExpectedToolArguments.h"
-#include "provisioning/FlasherCommand.h"
-#include "provisioning/PlatformDescription.h"
+#include "FlasherCommand.h"
+#include "PlatformDescription.h"
 
 #include <QTest>
 

@@ -1,10 +1,12 @@
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
+#include "PlatformDescription.h"
+#include "ProcessRunner.h"
+#include "StepList.h"
 #include "StepRun.h"
+#include "StepRuns.h"
+#include "SupportDirectory.h"
 #include "TestStore.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
-#include "state/StepList.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,10 @@
 #include <QTest>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 
 namespace {
 
@@ -72,6 +78,8 @@ public:
     bool toolRan() const { return QFile::exists(argumentsFile()); }
 
     TestStore &testStore() { return *m_store; }
+    /// Deletes the store with its step lists, as the program's exit does.
+    void dropStore() { m_store.reset(); }
     Store &store() { return m_store->store(); }
     FakePortSource &ports() { return m_ports; }
     void useSupportDirectory(const QString &path) { *m_support = SupportDirectory(path); }
@@ -82,7 +90,7 @@ public:
         const ActionItem *step = findStep(store().resetActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{&store(), &log()});
+        return runStepAndWait(*step, StepContext{store().serialProvider(), &log()});
     }
 
 private:
@@ -257,6 +265,41 @@ private slots:
         QVERIFY(!outcome->message.contains('\n'));
         QVERIFY(!h.toolRan());
         QCOMPARE(h.log().lines(), QStringList{});
+    }
+
+    // A run belongs to its step list while it goes: the list's StepRuns holds it until it
+    // ends, and deleting the list (the program's exit deletes the store) ends the tool too.
+    void aRunBelongsToItsListWhileItGoes() {
+        Harness h;
+        QVERIFY(h.installTool());
+        h.writeImages();
+        StepList *steps = h.store().resetActions();
+        const StepRuns *runs = steps->findChild<StepRuns *>();
+        QVERIFY(runs);
+        QVERIFY(runs->children().isEmpty());
+
+        QVERIFY(h.setScript({"out Hash of data verified"}));
+        const auto finished = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(finished && finished->succeeded());
+        QTRY_VERIFY(runs->children().isEmpty());
+
+        const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
+        QVERIFY(h.setScript({"out waiting", "await " + release}));
+        bool completed = false;
+        findStep(steps, QStringLiteral("Install Firmware"))
+            ->run(StepContext{port, &h.log()}, [&completed](StepOutcome) { completed = true; });
+        QTRY_VERIFY(h.log().lines().contains(QStringLiteral("waiting")));
+        QCOMPARE(runs->children().size(), 1);
+        const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
+        QVERIFY(runner);
+        const qint64 toolId = runner->processId();
+        QVERIFY(toolId > 0);
+
+        h.dropStore();
+        QVERIFY(!completed);
+#ifdef Q_OS_UNIX
+        QCOMPARE(::kill(pid_t(toolId), 0), -1); // no such process: ended and reaped
+#endif
     }
 
     void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {

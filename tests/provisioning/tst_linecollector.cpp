@@ -1,4 +1,4 @@
-#include "provisioning/LineCollector.h"
+#include "LineCollector.h"
 
 #include <QTest>
 

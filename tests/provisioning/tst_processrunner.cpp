@@ -1,4 +1,4 @@
-#include "provisioning/ProcessRunner.h"
+#include "ProcessRunner.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

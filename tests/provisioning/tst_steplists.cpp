@@ -1,6 +1,6 @@
+#include "Glyphs.h"
+#include "StepList.h"
 #include "TestStore.h"
-#include "runner/Glyphs.h"
-#include "state/StepList.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
+#include "ActionCardController.h"
+#include "StoreWiring.h"
 #include "TestStore.h"
-#include "runner/ActionCardController.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -81,7 +82,7 @@ public:
             scripts.push_back(std::move(step));
         }
         card = new ActionCardController;
-        card->setStore(&store());
+        wire(*card, store());
         card->setActions(&steps);
         card->setCommandProvider(log());
         card->setLabel(QStringLiteral("Start Flashing"));
@@ -344,7 +345,7 @@ private slots:
         QCOMPARE(flag.count(), 0);
 
         ActionCardController next;
-        next.setStore(&f.store());
+        wire(next, f.store());
         next.setActions(&f.steps);
         next.setCommandProvider(f.log());
         QCOMPARE(next.currentIndexOrMinusOne(), -1);

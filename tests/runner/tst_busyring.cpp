@@ -1,4 +1,4 @@
-#include "runner/BusyRing.h"
+#include "BusyRing.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "QmlTestEngine.h"
+#include "StepList.h"
 #include "TestStore.h"
-#include "state/StepList.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "runner/StepRules.h"
+#include "StepRules.h"
 
 #include <QTest>
 

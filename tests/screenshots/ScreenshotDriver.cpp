@@ -23,11 +23,11 @@
 //
 // The window runs against the stand-in world (tests/support/StandInWorld.h): one
 // stand-in adapter, a loopback firmware server and account API, the stand-in tool.
+#include "ProgramStart.h"
+#include "Services.h"
 #include "StandInWorld.h"
-#include "app/ProgramStart.h"
-#include "app/Services.h"
-#include "app/StandardOutput.h"
-#include "state/Store.h"
+#include "StandardOutput.h"
+#include "Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +181,8 @@ public:
     bool save(const QString &path) {
         QTest::qWait(settleMs);
         // Slow software frames can stretch animations; wait for a page change to end.
-        QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000);
+        if (!QTest::qWaitFor([this] { return !property("pageArea", "busy").toBool(); }, 10000))
+            err << "the page was still changing when " << path << " was taken" << Qt::endl;
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             err << "could not save " << path << Qt::endl;

@@ -1,4 +1,4 @@
-#include "serial/LibSerialPortSource.h"
+#include "LibSerialPortSource.h"
 
 #include <QTest>
 

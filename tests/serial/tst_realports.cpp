@@ -1,7 +1,7 @@
+#include "LibSerialPortSource.h"
 #include "QmlTestEngine.h"
+#include "SerialSelect.h"
 #include "TestStore.h"
-#include "serial/LibSerialPortSource.h"
-#include "serial/SerialSelect.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,8 @@
 #include "FakePortSource.h"
+#include "SerialDeviceInfo.h"
+#include "SerialSelect.h"
+#include "StoreWiring.h"
 #include "TestStore.h"
-#include "serial/SerialDeviceInfo.h"
-#include "serial/SerialSelect.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ struct Fixture {
 
     explicit Fixture(PortTable table = {})
         : ports(std::move(table)) {
-        select.setStore(&store.store());
+        wire(select, store.store());
         select.setTitle(QStringLiteral("Flash"));
     }
 };
@@ -186,11 +187,11 @@ private slots:
     void withoutPortSourceNothingIsOffered() {
         TestStore store;
         SerialSelect select;
-        select.setStore(&store.store());
+        wire(select, store.store());
         select.initPorts();
         QVERIFY(!select.hasPorts());
         SerialDeviceInfo info;
-        info.setStore(&store.store());
+        wire(info, store.store());
         store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
     }
@@ -235,7 +236,7 @@ private slots:
 
         Fixture f(table);
         SerialDeviceInfo info;
-        info.setStore(&f.store.store());
+        wire(info, f.store.store());
         f.store.store().setSerialProvider(selection);
 
         QCOMPARE(info.vendorIdText(), vendorId);
@@ -247,7 +248,7 @@ private slots:
     void deviceInfoReadsAgainOnEverySelectionChange() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
         SerialDeviceInfo info;
-        info.setStore(&f.store.store());
+        wire(info, f.store.store());
         QSignalSpy spy(&info, &SerialDeviceInfo::textsChanged);
         f.ports.clearCalls();
 
@@ -264,7 +265,7 @@ private slots:
     void deviceInfoReadsTheLibraryAgainWhenAsked() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         SerialDeviceInfo info;
-        info.setStore(&f.store.store());
+        wire(info, f.store.store());
         f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
 

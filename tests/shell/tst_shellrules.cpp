@@ -1,6 +1,7 @@
+#include "MenuWrapperController.h"
+#include "Router.h"
+#include "StoreWiring.h"
 #include "TestStore.h"
-#include "shell/MenuWrapperController.h"
-#include "shell/Router.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -84,7 +85,7 @@ private slots:
 
         TestStore fixture;
         MenuWrapperController frame;
-        frame.setStore(&fixture.store());
+        wire(frame, fixture.store());
 
         const MenuWrapperController::PageEntry entry = frame.pageEntry(name);
         QCOMPARE(entry.kind, kind);
@@ -138,7 +139,7 @@ private slots:
 
         TestStore fixture;
         MenuWrapperController frame;
-        frame.setStore(&fixture.store());
+        wire(frame, fixture.store());
         QCOMPARE(frame.selectedPage(), QStringLiteral("Flash"));
         fixture.store().setInProgProvider(runInProgress);
         QCOMPARE(frame.selectionAllowed(), !runInProgress);
@@ -181,7 +182,7 @@ private slots:
 
         TestStore fixture;
         MenuWrapperController frame;
-        frame.setStore(&fixture.store());
+        wire(frame, fixture.store());
         for (const QString &name : selections)
             frame.select(name);
         QCOMPARE(frame.operationTitle(), operationTitle);
@@ -194,7 +195,7 @@ private slots:
     void selectionFollowsTheRunFlag() {
         TestStore fixture;
         MenuWrapperController frame;
-        frame.setStore(&fixture.store());
+        wire(frame, fixture.store());
         QSignalSpy allowed(&frame, &MenuWrapperController::selectionAllowedChanged);
 
         fixture.store().setInProgProvider(true);
@@ -209,7 +210,7 @@ private slots:
     void toggleWorksDuringARun() {
         TestStore fixture;
         MenuWrapperController frame;
-        frame.setStore(&fixture.store());
+        wire(frame, fixture.store());
         QVERIFY(!frame.menuExpanded());
         fixture.store().setInProgProvider(true);
         frame.toggle();

@@ -1,4 +1,4 @@
-#include "state/CommandLog.h"
+#include "CommandLog.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
+#include "AccountProvider.h"
+#include "ActionItem.h"
+#include "ProgressCardStateText.h"
+#include "StandardOutput.h"
 #include "TestStore.h"
-#include "account/AccountProvider.h"
-#include "state/ActionItem.h"
-#include "state/ProgressCardState.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,8 +52,8 @@ private slots:
 
     void printedLinesReachStandardOutput() {
         TestStore fixture;
-        fixture.store().printLine(QStringLiteral("In P"));
-        fixture.store().printLine(QStringLiteral("Error!"));
+        writeLine(fixture.store().standardOutput(), QStringLiteral("In P"));
+        writeLine(fixture.store().standardOutput(), QStringLiteral("Error!"));
         QCOMPARE(fixture.printedLines(), (QStringList{"In P", "Error!"}));
     }
 

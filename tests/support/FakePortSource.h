@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortSource.h"
+#include "PortSource.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "QmlTestEngine.h"
 
-#include "app/Fonts.h"
-#include "state/Store.h"
+#include "Fonts.h"
+#include "Store.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>

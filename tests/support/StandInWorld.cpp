@@ -1,6 +1,6 @@
 #include "StandInWorld.h"
 
-#include "account/Account.h"
+#include "AccountJsonText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -190,7 +190,7 @@ HttpsTestServer::Response StandInWorld::answerAccount(const HttpsTestServer::Req
     if (request.method == "GET" && request.path == "/api/account/me") {
         if (!m_tokens.contains(bearerToken(request)))
             return refused;
-        return Response::json(200, demoAccount().toJsonText());
+        return Response::json(200, toJsonText(demoAccount()));
     }
     return Response::withStatus(404, "Not Found");
 }

@@ -2,10 +2,10 @@
 
 #include "FakePortSource.h"
 #include "HttpsTestServer.h"
-#include "app/Services.h"
-#include "app/Settings.h"
-#include "provisioning/PlatformDescription.h"
-#include "provisioning/SupportDirectory.h"
+#include "PlatformDescription.h"
+#include "Services.h"
+#include "Settings.h"
+#include "SupportDirectory.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "StepRun.h"
 
-#include "state/StepList.h"
+#include "StepList.h"
 
 #include <QTest>
 
@@ -27,7 +27,8 @@ std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepCont
     });
     if (result->outcome) // a step never completes before its run function has returned
         return StepOutcome::error(QStringLiteral("completed inside the run function"));
-    QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000);
+    if (!QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000))
+        return std::nullopt; // never ended: the caller reports it
     QTest::qWait(0); // a second completion would arrive here
     if (result->completions > 1)
         return StepOutcome::error(QStringLiteral("completed more than once"));

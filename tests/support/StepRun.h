@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/ActionItem.h"
-#include "state/StepOutcome.h"
+#include "ActionItem.h"
+#include "StepOutcome.h"
 
 #include <optional>
 

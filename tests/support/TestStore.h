@@ -1,15 +1,23 @@
 #pragma once
 
-#include "app/Services.h"
-#include "state/Store.h"
+#include "FakePortSource.h"
+#include "PlatformDescription.h"
+#include "Services.h"
+#include "Settings.h"
+#include "Store.h"
+#include "SupportDirectory.h"
 
 #include <QBuffer>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 /// A Store whose standard output is captured, for tests that check diagnostic lines.
+/// Unless a test puts its own in, the services are stand-ins that reach nothing: a port
+/// source without ports, settings without servers, this platform, and a temporary
+/// support directory.
 class TestStore {
 public:
     /// `customize` may put stand-in services in before the Store is made.
@@ -22,6 +30,11 @@ public:
 
 private:
     QBuffer m_output;
+    FakePortSource m_ports;
+    Settings m_settings;
+    PlatformDescription m_platform = PlatformDescription::current();
+    QTemporaryDir m_temp;
+    SupportDirectory m_supportDirectory{m_temp.filePath(QStringLiteral("support"))};
     Services m_services;
     std::unique_ptr<Store> m_store;
 };

@@ -1,6 +1,6 @@
 #include "WindowSession.h"
 
-#include "app/ProgramStart.h"
+#include "ProgramStart.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "StandInWorld.h"
-#include "state/Store.h"
+#include "Store.h"
 
 #include <QBuffer>
 #include <QQmlApplicationEngine>

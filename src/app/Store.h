@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Services.h"
+#include "ViewStore.h"
+
+/// The composition root: builds the program's parts from the services made in main()
+/// (or by a test): the two pages' step lists with the services their steps need bound
+/// in, and the account provider. QML sees it as the singleton `Store`.
+class Store : public ViewStore {
+public:
+    /// Every service must be set; they must outlive the store.
+    explicit Store(const Services &services, QObject *parent = nullptr);
+};

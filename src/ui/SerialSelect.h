@@ -1,0 +1,86 @@
+#pragma once
+
+#include "PortSource.h"
+#include "Selection.h"
+#include "SerialPortModel.h"
+
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+/// The serial card's state and actions: which adapter ports are offered, the card's
+/// look, and the selection (`Store.serialProvider`), which only this card writes.
+/// Created inline in the card; it enumerates once when created. It never opens a port.
+class SerialSelect : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    /// The program's port selection, which the card writes.
+    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
+    /// Where the ports are listed.
+    Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
+    /// Where library errors are printed.
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
+                   REQUIRED FINAL)
+    /// The page's title, shown as "Ready to <title>" while connected.
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
+    Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT FINAL)
+    Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged FINAL)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged FINAL)
+    Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged FINAL)
+    /// The last enumeration's first library error, "" when it had none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
+
+public:
+    /// USB vendor id of the board's serial adapter; no other port is offered.
+    static constexpr int adapterVendorId = 0x1A86;
+
+    explicit SerialSelect(QObject *parent = nullptr);
+
+    Selection *selection() const { return m_selection; }
+    void setSelection(Selection *selection);
+    PortSource *portSource() const { return m_portSource; }
+    void setPortSource(PortSource *portSource);
+    QIODevice *standardOutput() const { return m_standardOutput; }
+    void setStandardOutput(QIODevice *standardOutput);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    SerialPortModel *ports() const { return m_ports; }
+    bool hasPorts() const { return m_ports->rowCount() > 0; }
+    bool connected() const;
+    QString heading() const;
+    QString readyText() const;
+    QString errorText() const { return m_errorText; }
+
+    /// Lists the ports again and keeps those of the adapter's vendor, in the library's
+    /// order. A library error drops only the port it concerns; it is shown and printed.
+    Q_INVOKABLE void initPorts();
+    /// Records the chosen port as the selection; nothing else happens to the port.
+    Q_INVOKABLE void select(const QString &portName);
+    /// Lists the ports again, then clears the selection, so the list is fresh when it shows.
+    Q_INVOKABLE void disconnectPort();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void inputsChanged();
+    void titleChanged();
+    void hasPortsChanged();
+    void connectedChanged();
+    void errorTextChanged();
+
+private:
+    void setErrorText(const QString &text);
+
+    QPointer<Selection> m_selection;
+    QPointer<PortSource> m_portSource;
+    QPointer<QIODevice> m_standardOutput;
+    QString m_title;
+    SerialPortModel *m_ports;
+    QString m_errorText;
+};

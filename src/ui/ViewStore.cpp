@@ -1,0 +1,33 @@
+#include "ViewStore.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+constexpr const char *storeProperty = "_tessaroStore";
+}
+
+ViewStore::ViewStore(const Parts &parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(parts)
+    , m_selection(new Selection(this))
+    , m_runFlag(new RunFlag(this))
+    , m_flashLog(new CommandLog(this))
+    , m_resetLog(new CommandLog(this)) {
+    m_parts.flashActions->setParent(this);
+    m_parts.resetActions->setParent(this);
+    m_parts.accountProvider->setParent(this);
+    connect(m_selection, &Selection::portNameChanged, this, &ViewStore::serialProviderChanged);
+    connect(m_runFlag, &RunFlag::inProgressChanged, this, &ViewStore::inProgProviderChanged);
+}
+
+void ViewStore::attach(QQmlEngine *engine, ViewStore *store) {
+    engine->setProperty(storeProperty, QVariant::fromValue(store));
+}
+
+ViewStore *ViewStore::create(QQmlEngine *qmlEngine, QJSEngine *) {
+    auto *store = qmlEngine->property(storeProperty).value<ViewStore *>();
+    Q_ASSERT_X(store, "ViewStore::create", "no Store attached to this QML engine");
+    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+    return store;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "AccountProvider.h"
+#include "CommandLog.h"
+#include "PortSource.h"
+#include "RunFlag.h"
+#include "Selection.h"
+#include "StepList.h"
+
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+/// What the views reach as the singleton `Store`: the program-wide cells (the selected
+/// port, the in-progress flag, one command log per operation page), the two pages' step
+/// lists, the sign-in state, and the few services a controller is handed. Each QML
+/// engine gets the one attached to it. The composition root (the `Store` of the
+/// program) builds the parts that need services and hands them in.
+class ViewStore : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Store)
+    QML_SINGLETON
+    /// The selected port's name; empty means none.
+    Q_PROPERTY(
+        QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged FINAL)
+    Q_PROPERTY(
+        bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged FINAL)
+    Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT FINAL)
+    Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT FINAL)
+    /// The "Flash" page's steps, built once.
+    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT FINAL)
+    /// The "Reset" page's steps, built once.
+    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT FINAL)
+    /// The sign-in state; it lives as long as the store, so page changes keep it.
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT FINAL)
+
+    // What the controllers are handed.
+    /// The cell behind `serialProvider`.
+    Q_PROPERTY(Selection *selection READ selection CONSTANT FINAL)
+    /// The cell behind `inProgProvider`.
+    Q_PROPERTY(RunFlag *runFlag READ runFlag CONSTANT FINAL)
+    Q_PROPERTY(PortSource *portSource READ portSource CONSTANT FINAL)
+    /// Where diagnostic lines go: the program's standard output.
+    Q_PROPERTY(QIODevice *standardOutput READ standardOutput CONSTANT FINAL)
+
+public:
+    /// The parts made from services. The store takes ownership of the lists and the
+    /// provider; the port source and the standard output must outlive it.
+    struct Parts {
+        StepList *flashActions;
+        StepList *resetActions;
+        AccountProvider *accountProvider;
+        PortSource *portSource;
+        QIODevice *standardOutput;
+    };
+
+    explicit ViewStore(const Parts &parts, QObject *parent = nullptr);
+
+    QString serialProvider() const { return m_selection->portName(); }
+    void setSerialProvider(const QString &portName) { m_selection->setPortName(portName); }
+    bool hasSelectedPort() const { return m_selection->hasPort(); }
+
+    bool inProgProvider() const { return m_runFlag->inProgress(); }
+    void setInProgProvider(bool inProgress) { m_runFlag->setInProgress(inProgress); }
+
+    CommandLog *commandFlashProvider() const { return m_flashLog; }
+    CommandLog *commandResetProvider() const { return m_resetLog; }
+    StepList *flashActions() const { return m_parts.flashActions; }
+    StepList *resetActions() const { return m_parts.resetActions; }
+    AccountProvider *accountProvider() const { return m_parts.accountProvider; }
+
+    Selection *selection() const { return m_selection; }
+    RunFlag *runFlag() const { return m_runFlag; }
+    PortSource *portSource() const { return m_parts.portSource; }
+    QIODevice *standardOutput() const { return m_parts.standardOutput; }
+
+    /// Makes this store the `Store` singleton of the given engine; call before loading QML.
+    static void attach(QQmlEngine *engine, ViewStore *store);
+    static ViewStore *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+signals:
+    void serialProviderChanged();
+    void inProgProviderChanged();
+
+private:
+    Parts m_parts;
+    Selection *m_selection;
+    RunFlag *m_runFlag;
+    CommandLog *m_flashLog;
+    CommandLog *m_resetLog;
+};

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaro
+
+// The main frame: the navigation menu on the left, the selected page on the right,
+// on a transparent background so that the window backdrop shows through.
+Item {
+    id: frame
+    objectName: "menuWrapper"
+
+    readonly property MenuWrapperController controller: controller
+
+    MenuWrapperController {
+        id: controller
+        runFlag: Store.runFlag
+        flashLog: Store.commandFlashProvider
+        flashActions: Store.flashActions
+        resetLog: Store.commandResetProvider
+        resetActions: Store.resetActions
+        standardOutput: Store.standardOutput
+    }
+
+    // The window backdrop follows the theme: applied once the frame is in its window,
+    // and again at each switch between light and dark.
+    function applyBackdrop() {
+        WindowBackdrop.apply(Window.window, Theme.dark);
+    }
+    Window.onWindowChanged: applyBackdrop()
+    Component.onCompleted: applyBackdrop()
+    Connections {
+        target: Theme
+        function onDarkChanged() {
+            frame.applyBackdrop();
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        NavigationMenu {
+            id: menu
+            objectName: "navigationMenu"
+            readonly property real areaWidth: controller.menuExpanded ? 232 : implicitWidth
+            Layout.fillHeight: true
+            Layout.preferredWidth: areaWidth
+            Layout.minimumWidth: areaWidth
+            Layout.maximumWidth: areaWidth
+
+            selectedPage: controller.selectedPage
+            pageIcons: controller.pageIcons
+            expanded: controller.menuExpanded
+            selectable: controller.selectionAllowed
+            // Components here reach the frame's ids: qmllint asks for a bound file
+            // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create
+            // (the menu loads the user card).
+            userCard: Component {
+                UserCard {
+                    expanded: controller.menuExpanded // qmllint disable unqualified
+                }
+            }
+            onPageSelected: name => controller.select(name)
+            onToggleRequested: controller.toggle()
+        }
+
+        // Pages of different kinds cross-fade; Flash and Reset share one page that
+        // updates in place.
+        StackView {
+            id: pageArea
+            objectName: "pageArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property int kind: controller.pageKind
+
+            function pageFor(kind) {
+                switch (kind) {
+                case MenuWrapperController.FlashPage:
+                    return flashPage;
+                case MenuWrapperController.ComingSoonPage:
+                    return comingSoonPage;
+                }
+                return emptyPage;
+            }
+            initialItem: pageFor(kind)
+            // The kind also "changes" while the frame is being built, before the
+            // initial page is in; only later changes replace the page.
+            onKindChanged: if (depth > 0)
+                replace(pageFor(kind))
+
+            replaceEnter: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 150
+                }
+            }
+            replaceExit: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 1
+                    to: 0
+                    duration: 150
+                }
+            }
+        }
+    }
+
+    Component {
+        id: flashPage
+        FlashPage {
+            objectName: "flashPage"
+            title: controller.operationTitle // qmllint disable unqualified
+            verb: controller.operationVerb // qmllint disable unqualified
+            commandProvider: controller.operationCommandLog // qmllint disable unqualified
+            actions: controller.operationActions // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: comingSoonPage
+        ComingSoonPage {
+            objectName: "comingSoonPage"
+        }
+    }
+    Component {
+        id: emptyPage
+        Item {
+            objectName: "emptyPage"
+        }
+    }
+}

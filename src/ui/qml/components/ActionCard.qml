@@ -1,0 +1,194 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaro
+
+// Runs a page's steps and shows the run: the progress list and the start button on
+// the left, the page's console on the right. What runs and what each row shows is
+// decided by the controller.
+Rectangle {
+    id: card
+
+    property string label
+    property StepList actions
+    property CommandLog commandProvider
+
+    radius: 10
+    clip: true
+    color: Theme.cardColor
+    border.color: Theme.cardColor
+
+    ActionCardController {
+        id: controller
+        selection: Store.selection
+        runFlag: Store.runFlag
+        standardOutput: Store.standardOutput
+        actions: card.actions
+        commandProvider: card.commandProvider
+        label: card.label
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.preferredWidth: 350
+            Layout.maximumWidth: 350
+            Layout.fillHeight: true
+            spacing: 0
+
+            Flickable {
+                id: progressList
+                objectName: "progressList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentHeight: progressColumn.implicitHeight + 40
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: "Progress"
+                    // Tab never stops on it; the mouse and the list's own keys scroll.
+                    Accessible.focusable: false
+                }
+
+                // The list keeps its place under the card's label: a card built again
+                // for the same page opens where the last one was left.
+                readonly property string storageKey: card.label + "listView"
+                property bool restored: false
+                // Restored once laid out, saved from then on.
+                function restore() {
+                    if (restored || height <= 0 || progressColumn.implicitHeight <= 0)
+                        return
+                    const saved = PageStorage.offset(storageKey)
+                    if (saved !== undefined)
+                        contentY = Math.max(0, Math.min(saved, contentHeight - height))
+                    restored = true
+                }
+                onHeightChanged: restore()
+                onContentHeightChanged: restore()
+                onContentYChanged: if (restored) PageStorage.setOffset(storageKey, contentY)
+
+                // A short window shows only part of the list: keep the row that just
+                // changed (the running step, then the outcome) in view.
+                function reveal(item) {
+                    const top = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y - 20
+                    const bottom = top + item.height + 40
+                    if (top < contentY)
+                        contentY = Math.max(0, top)
+                    else if (bottom > contentY + height)
+                        contentY = Math.max(0, Math.min(bottom, contentHeight) - height)
+                }
+
+                Column {
+                    id: progressColumn
+                    x: 20
+                    y: 20
+                    width: progressList.width - 40
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Progress"
+
+                    Text {
+                        text: "Progress"
+                        font.family: Theme.textFamily
+                        font.pixelSize: 30
+                        font.weight: 800
+                        color: Theme.bodyTextColor
+                    }
+                    Item {
+                        width: 1
+                        height: 15
+                    }
+
+                    Repeater {
+                        model: card.actions ? card.actions.items : []
+
+                        ProgressCard {
+                            id: stepRow
+                            required property ActionItem modelData
+                            objectName: "stepRow"
+                            width: progressColumn.width
+                            title: modelData.name
+                            stepState: modelData.stateName
+                            spokenName: modelData.spokenName
+                            isStep: true
+                            onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
+                            leading: Text {
+                                text: stepRow.modelData.icon
+                                font.family: Theme.iconFamily
+                                font.pixelSize: 30
+                                color: Theme.stepTextColor
+                            }
+                        }
+                    }
+
+                    ProgressCard {
+                        id: statusRow
+                        objectName: "statusRow"
+                        onStepStateChanged: if (stepState === "inProgress") progressList.reveal(statusRow)
+                        width: progressColumn.width
+                        title: controller.statusText
+                        stepState: controller.statusRaised ? "inProgress" : "pending"
+                        isStep: false
+                        // Before a run ends the row shows the flat "Complete" of no outcome
+                        // yet; a screen reader hears the row only once it tells an outcome.
+                        Accessible.ignored: !controller.statusRaised
+                        leading: StatusDisc {
+                            color: controller.statusFailed ? Theme.errorColor : Theme.green
+                            glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success
+                        }
+                    }
+                }
+            }
+
+            AppButton {
+                id: startButton
+                objectName: "startButton"
+                Layout.fillWidth: true
+                Layout.margins: 20
+                enabled: controller.startEnabled
+                leftPadding: 50
+                rightPadding: 50
+                topPadding: 20
+                bottomPadding: 20
+                Accessible.name: card.label
+                onClicked: controller.start()
+
+                contentItem: RowLayout {
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: card.label
+                        font.family: Theme.textFamily
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: Theme.onFillColor
+                    }
+                    Text {
+                        text: Glyphs.start
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 15
+                        color: Theme.onFillColor
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: Theme.primary
+                    opacity: startButton.enabled ? 1 : 0.5
+                    border.width: startButton.visualFocus ? 2 : 0
+                    border.color: Theme.bodyTextColor
+                }
+            }
+        }
+
+        Console {
+            objectName: "console"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            commandProvider: card.commandProvider
+            cornerRadius: card.radius
+        }
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tessaro
+
+// The serial card: offers the adapter's ports, records the chosen one and shows
+// whether one is chosen. It stays in place across Flash and Reset; only `title` changes.
+Rectangle {
+    id: card
+    property string title
+
+    implicitHeight: content.implicitHeight + 2 * content.anchors.margins
+    radius: 10
+    color: Theme.cardColor
+    border.color: Theme.cardColor
+    border.width: 1
+
+    SerialSelect {
+        id: serial
+        selection: Store.selection
+        portSource: Store.portSource
+        standardOutput: Store.standardOutput
+        title: card.title
+    }
+    // A new page shows the panel anew: a port unplugged since the last read shows as such.
+    onTitleChanged: deviceInfo.read()
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 20
+
+        StatusDisc {
+            objectName: "statusDisc"
+            Layout.preferredWidth: 80
+            Layout.preferredHeight: 80
+            Layout.alignment: Qt.AlignVCenter
+            // The heading beside it says the same.
+            Accessible.ignored: true
+            lit: serial.connected
+            glyph: serial.connected ? Glyphs.success : Glyphs.port
+            glyphSize: 60
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 6
+
+            Label {
+                objectName: "heading"
+                Layout.fillWidth: true
+                text: serial.heading
+                font.pixelSize: 35
+                font.weight: 700
+                elide: Text.ElideRight
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: serial.heading
+                }
+            }
+
+            RowLayout {
+                spacing: 10
+                Loader {
+                    sourceComponent: serial.connected ? readyText : serial.hasPorts ? portCombo : noDevices
+                }
+                GlyphButton {
+                    objectName: "refreshButton"
+                    visible: !serial.connected
+                    glyph: Glyphs.refresh
+                    glyphColor: Theme.primary
+                    Accessible.name: "Refresh ports"
+                    onClicked: serial.initPorts()
+                }
+                GlyphButton {
+                    objectName: "disconnectButton"
+                    visible: serial.connected
+                    glyph: Glyphs.disconnect
+                    Accessible.name: "Disconnect"
+                    ToolTip.text: "Disconnect"
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    onClicked: serial.disconnectPort()
+                }
+            }
+
+            Label {
+                objectName: "serialError"
+                Layout.fillWidth: true
+                visible: serial.errorText !== ""
+                text: serial.errorText
+                color: Theme.errorColor
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.AlertMessage
+                    text: serial.errorText
+                }
+            }
+        }
+
+        SerialInfo {
+            id: deviceInfo
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+        }
+    }
+
+    // The components below reach the card's ids: qmllint asks for a bound file
+    // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
+    Component {
+        id: portCombo
+        ComboBox {
+            objectName: "portCombo"
+            width: Math.max(220, implicitWidth)
+            model: serial.ports // qmllint disable unqualified
+            textRole: "description"
+            valueRole: "name"
+            implicitContentWidthPolicy: ComboBox.WidestText
+            // Nothing is shown as chosen: a choice leaves this look at once.
+            currentIndex: -1
+            displayText: ""
+            Accessible.name: "Serial port"
+            onActivated: index => serial.select(valueAt(index))
+            // Enter opens the list as Space does; once open, the list takes Enter itself.
+            Keys.enabled: !popup.visible
+            Keys.onReleased: event => {
+                event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                if (event.accepted)
+                    popup.open()
+            }
+        }
+    }
+
+    Component {
+        id: noDevices
+        Label {
+            objectName: "noDevices"
+            text: "No Devices Detected"
+            font.pixelSize: 20
+            Accessible.ignored: true
+            SpokenText {
+                text: "No Devices Detected"
+            }
+        }
+    }
+
+    Component {
+        id: readyText
+        Label {
+            objectName: "readyText"
+            text: serial.readyText // qmllint disable unqualified
+            font.pixelSize: 22
+            font.weight: 600
+            Accessible.ignored: true
+            SpokenText {
+                text: serial.readyText // qmllint disable unqualified
+            }
+        }
+    }
+}

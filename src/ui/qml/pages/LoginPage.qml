@@ -1,0 +1,224 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tessaro
+
+// The login form on its blurred, translucent panel. It owns only its input state; the
+// sign-in itself belongs to Store.accountProvider. Once an account is present the form
+// empties its panel and asks whoever shows it to close it (closeRequested).
+Item {
+    id: page
+
+    // What lies behind the panel, blurred through it; an item that does not contain
+    // the form (the window's content when the form sits in a dialog). None: no blur.
+    property Item backdrop: null
+    readonly property bool accountPresent: Store.accountProvider.signedIn
+    property int backdropGeometry: 0
+
+    signal closeRequested()
+
+    // Call once the form has come to rest over the backdrop (a dialog's opening
+    // animation moves it without telling bindings), so the blur lines up again.
+    function refreshBackdrop() {
+        backdropGeometry++;
+    }
+
+    implicitWidth: 700
+    implicitHeight: panel.height
+
+    onAccountPresentChanged: if (accountPresent) closeRequested()
+    Component.onCompleted: if (accountPresent) closeRequested()
+
+    LoginFormController {
+        id: form
+        provider: Store.accountProvider
+        standardOutput: Store.standardOutput
+    }
+
+    function submit(path) {
+        form.submit(usernameInput.text, passwordInput.text, path);
+    }
+
+    Item {
+        id: panel
+        objectName: "panel"
+        anchors.centerIn: parent
+        width: Math.min(700, page.width)
+        height: Math.min(700, content.implicitHeight + 2 * content.anchors.margins)
+        visible: !page.accountPresent
+
+        PanelBlur {
+            anchors.fill: parent
+            visible: page.backdrop !== null
+            radius: 10
+            sourceItem: page.backdrop
+            // Re-read when the window or the panel changes size, which is when the
+            // centred panel moves over the backdrop, and when asked to.
+            sourceRect: {
+                void [page.Window.width, page.Window.height, panel.width, panel.height, page.backdropGeometry];
+                return page.backdrop ? panel.mapToItem(page.backdrop, 0, 0, panel.width, panel.height)
+                                     : Qt.rect(0, 0, 0, 0);
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: Qt.rgba(Theme.opaqueCardColor.r, Theme.opaqueCardColor.g, Theme.opaqueCardColor.b, 240 / 255)
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 0
+
+            Label {
+                text: "Login"
+                font.family: Theme.textFamily
+                font.pixelSize: 35
+                font.weight: 700
+                color: Theme.bodyTextColor
+                Accessible.ignored: true
+                SpokenText {
+                    role: Accessible.Heading
+                    text: "Login"
+                }
+            }
+
+            LabeledTextField {
+                id: usernameInput
+                objectName: "usernameInput"
+                Layout.fillWidth: true
+                Layout.topMargin: 30
+                icon: Glyphs.personOutline
+                label: "Username"
+                onSubmitted: passwordInput.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            LabeledTextField {
+                id: passwordInput
+                objectName: "passwordInput"
+                Layout.fillWidth: true
+                Layout.topMargin: 30
+                Layout.bottomMargin: 15
+                icon: Glyphs.key
+                label: "Password"
+                obscure: true
+                onSubmitted: {
+                    if (!form.isLoading)
+                        page.submit(LoginFormController.Enter);
+                    // Enter hands the focus on, as Tab would.
+                    const next = passwordInput.nextItemInFocusChain(true);
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason);
+                }
+            }
+
+            Rectangle {
+                objectName: "errorLine"
+                visible: form.hasError
+                Layout.fillWidth: true
+                implicitHeight: errorRow.implicitHeight + 2 * errorRow.anchors.margins
+                radius: 10
+                color: Qt.rgba(Theme.errorColor.r, Theme.errorColor.g, Theme.errorColor.b, 0.2)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: errorText.text
+
+                RowLayout {
+                    id: errorRow
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 15
+
+                    Text {
+                        text: Glyphs.error
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 24
+                        color: Theme.errorColor
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        id: errorText
+                        Layout.fillWidth: true
+                        text: "There was an error logging in. Please try again."
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 5
+                        elide: Text.ElideRight
+                        font.family: Theme.textFamily
+                        color: Theme.bodyTextColor
+                        // The error line's own name already says it.
+                        Accessible.ignored: true
+                    }
+                }
+            }
+
+            AppButton {
+                id: submitButton
+                objectName: "submitButton"
+                Layout.topMargin: 15
+                Layout.alignment: Qt.AlignLeft
+                topInset: 6
+                bottomInset: 6
+                leftPadding: 50
+                rightPadding: 50
+                topPadding: 18
+                bottomPadding: 18
+                enabled: !form.isLoading
+                text: form.isLoading ? "Loading" : "Continue"
+                Accessible.name: text
+
+                contentItem: RowLayout {
+                    spacing: 10
+                    Label {
+                        text: submitButton.text
+                        color: Theme.onFillColor
+                        // The button's own name already says it.
+                        Accessible.ignored: true
+                        font.family: Theme.textFamily
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                    }
+                    Text {
+                        visible: !form.isLoading
+                        text: Glyphs.forward
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 20
+                        color: Theme.onFillColor
+                        Accessible.ignored: true
+                    }
+                    BusyIndicator {
+                        objectName: "busyIndicator"
+                        visible: form.isLoading
+                        running: form.isLoading
+                        implicitWidth: 25
+                        implicitHeight: 25
+                        padding: 0
+                        Material.accent: Theme.onFillColor
+                    }
+                }
+                // The primary colour in every state, also while disabled; a pill with a shadow.
+                background: Item {
+                    RoundedShadow {
+                        anchors.fill: parent
+                        radius: height / 2
+                        deviation: 2.1
+                        verticalOffset: 2
+                        color: Theme.buttonShadowColor
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: Theme.primary
+                        border.width: submitButton.visualFocus ? 2 : 0
+                        border.color: Theme.bodyTextColor
+                    }
+                }
+
+                onClicked: page.submit(LoginFormController.Button)
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#include "StoreWiring.h"
+
+#include "ActionCardController.h"
+#include "LoginFormController.h"
+#include "MenuWrapperController.h"
+#include "SerialDeviceInfo.h"
+#include "SerialSelect.h"
+#include "ViewStore.h"
+
+void wire(ActionCardController &card, ViewStore &store) {
+    card.setSelection(store.selection());
+    card.setRunFlag(store.runFlag());
+    card.setStandardOutput(store.standardOutput());
+}
+
+void wire(LoginFormController &form, ViewStore &store) {
+    form.setProvider(store.accountProvider());
+    form.setStandardOutput(store.standardOutput());
+}
+
+void wire(MenuWrapperController &frame, ViewStore &store) {
+    frame.setRunFlag(store.runFlag());
+    frame.setFlashLog(store.commandFlashProvider());
+    frame.setFlashActions(store.flashActions());
+    frame.setResetLog(store.commandResetProvider());
+    frame.setResetActions(store.resetActions());
+    frame.setStandardOutput(store.standardOutput());
+}
+
+void wire(SerialDeviceInfo &info, ViewStore &store) {
+    info.setSelection(store.selection());
+    info.setPortSource(store.portSource());
+    info.setStandardOutput(store.standardOutput());
+}
+
+void wire(SerialSelect &select, ViewStore &store) {
+    select.setSelection(store.selection());
+    select.setPortSource(store.portSource());
+    select.setStandardOutput(store.standardOutput());
+}
