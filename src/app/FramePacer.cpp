@@ -2,6 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QRunnable>
+#include <QSGRendererInterface>
+#if QT_CONFIG(opengl)
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#endif
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -15,10 +21,38 @@ constexpr qint64 nsPerMs = 1'000'000;
 qint64 refreshPeriodNs(qreal rate) {
     return qint64(nsPerSecond / (rate >= 1 ? rate : 60.0));
 }
+
+// Called on the render thread, with the window's context current.
+bool drawsInSoftware(QQuickWindow *window) {
+#if QT_CONFIG(opengl)
+    QSGRendererInterface *renderer = window->rendererInterface();
+    if (!renderer || renderer->graphicsApi() != QSGRendererInterface::OpenGL)
+        return false;
+    auto *context = static_cast<QOpenGLContext *>(
+        renderer->getResource(window, QSGRendererInterface::OpenGLContextResource));
+    if (!context || !context->functions())
+        return false;
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    return name && isSoftwareRenderer(QByteArray(name));
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
 } // namespace
 
+bool isSoftwareRenderer(const QByteArray &rendererName) {
+    // Mesa's rasterizers and the portable one browsers and emulators ship.
+    for (const char *software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (rendererName.contains(software))
+            return true;
+    return false;
+}
+
 qint64 FrameHold::beforeFrame(qint64 nowNs) {
-    const qint64 sincePrevious = m_previousFrameNs < 0 ? m_refreshPeriodNs : nowNs - m_previousFrameNs;
+    if (m_previousFrameNs < 0)
+        return 0; // the first frame has nothing to wait for
+    const qint64 sincePrevious = nowNs - m_previousFrameNs;
     if (!m_holding) {
         m_fastFrames = sincePrevious < m_refreshPeriodNs * 3 / 4 ? m_fastFrames + 1 : 0;
         m_holding = m_fastFrames >= fastFramesBeforeHolding;
@@ -37,6 +71,15 @@ FramePacer::FramePacer(QQuickWindow *window)
     connect(&m_release, &QTimer::timeout, this, &FramePacer::release);
     connect(window, &QWindow::screenChanged, this, &FramePacer::followScreen);
     followScreen(window->screen());
+    connect(
+        window, &QQuickWindow::sceneGraphInitialized, this,
+        [this] { m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed); },
+        Qt::DirectConnection);
+    if (window->isSceneGraphInitialized())
+        window->scheduleRenderJob(QRunnable::create([this] {
+                                      m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed);
+                                  }),
+                                  QQuickWindow::BeforeSynchronizingStage);
     // Every frame of Qt Quick's render loops, animation frames included, starts with
     // the window's update request.
     window->installEventFilter(this);
@@ -47,6 +90,8 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event) {
         return false;
     if (m_release.isActive())
         return true; // already waiting: the held request stands for this one
+    if (m_software.load(std::memory_order_relaxed))
+        m_hold.hold();
     const qint64 now = m_clock.nsecsElapsed();
     if (const qint64 wait = m_hold.beforeFrame(now); wait > 0) {
         m_release.start(int((wait + nsPerMs - 1) / nsPerMs));

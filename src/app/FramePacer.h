@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
+
 class QQuickWindow;
 class QScreen;
 
@@ -18,8 +20,10 @@ public:
         : m_refreshPeriodNs(refreshPeriodNs) {}
 
     void setRefreshPeriod(qint64 periodNs) { m_refreshPeriodNs = periodNs; }
-    /// Whether frames have come faster than the refresh, so that they are held.
+    /// Whether frames are held: they have come faster than the refresh, or hold() said so.
     bool holding() const { return m_holding; }
+    /// Holds frames from now on: what the display does is known without watching frames.
+    void hold() { m_holding = true; }
 
     /// A frame is asked for at nowNs; returns how long it waits before it may start
     /// (0: it starts now, and started() follows).
@@ -50,6 +54,11 @@ private:
 /// reading the tool's lines and the render thread is free when the next frame syncs.
 /// Animations keep their speed: Qt's animation driver follows the wall clock once
 /// frames come slower than the refresh.
+///
+/// A software rasterizer never waits for the display. It is recognised by its name when
+/// the scene graph starts, and frames are held from the first one on: on a loaded
+/// machine its frames may never come faster than the refresh, yet each one costs a
+/// core for many milliseconds.
 class FramePacer : public QObject {
     Q_OBJECT
 public:
@@ -68,4 +77,9 @@ private:
     QTimer m_release;
     FrameHold m_hold;
     bool m_releasing = false;
+    // Set on the render thread once its context is known to draw in software.
+    std::atomic<bool> m_software = false;
 };
+
+/// Whether an OpenGL renderer of this name (GL_RENDERER) draws on the CPU.
+bool isSoftwareRenderer(const QByteArray &rendererName);

@@ -67,6 +67,31 @@ private slots:
         QCOMPARE((now - start) / 60, heldPeriod);
     }
 
+    void holdsFromTheFirstFrameWhenTold() {
+        FrameHold hold(period);
+        hold.hold();
+        qint64 now = 0;
+        QCOMPARE(askFor(hold, now, {0}), 0); // nothing before it to wait for
+        QCOMPARE(askFor(hold, now, {2}), heldPeriod - 2 * ms);
+    }
+
+    void recognisesSoftwareRenderers_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("Mesa llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("Mesa softpipe") << QByteArray("softpipe") << true;
+        QTest::newRow("Mesa swrast") << QByteArray("Software Rasterizer") << true;
+        QTest::newRow("portable rasterizer") << QByteArray("Google SwiftShader") << true;
+        QTest::newRow("virtual GPU") << QByteArray("virgl (Mesa 22.3.6)") << false;
+        QTest::newRow("graphics card") << QByteArray("Mesa DRI Graphics (HD 620)") << false;
+        QTest::newRow("unknown") << QByteArray() << false;
+    }
+    void recognisesSoftwareRenderers() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, software);
+        QCOMPARE(isSoftwareRenderer(name), software);
+    }
+
     void followsTheRefreshRate() {
         FrameHold hold(period);
         qint64 now = 0;
