@@ -1,5 +1,6 @@
 #include "FileServerProcess.h"
 
+#include <QDebug>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -41,4 +42,11 @@ bool FileServerProcess::trustInThisProcess() const {
     config.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(config);
     return true;
+}
+
+bool FileServerProcess::usable() const {
+    if (ready() && trustInThisProcess())
+        return true;
+    qCritical("the file server did not start");
+    return false;
 }

@@ -19,6 +19,8 @@ public:
     QString caFile() const { return m_caFile; }
     /// Makes this process's TLS clients trust the server's certificate authority.
     bool trustInThisProcess() const;
+    /// Whether the server listens and this process trusts it; says why not otherwise.
+    bool usable() const;
 
 private:
     QProcess m_process;

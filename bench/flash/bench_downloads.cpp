@@ -108,10 +108,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     FileServerProcess server(served.path());
-    if (!server.ready() || !server.trustInThisProcess()) {
-        qCritical("the file server did not start");
+    if (!server.usable())
         return 1;
-    }
     FlashPageWindow page(server.hostAndPort());
     if (!page.loaded())
         return 1;

@@ -132,10 +132,8 @@ int main(int argc, char *argv[]) {
     if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_BENCH_STAMPED_LINES)))
         return 1;
     FileServerProcess server(served.path());
-    if (!server.ready() || !server.trustInThisProcess()) {
-        qCritical("the file server did not start");
+    if (!server.usable())
         return 1;
-    }
     FlashPageWindow page(server.hostAndPort());
     ActionCardController *card = page.loaded() ? page.flashCard() : nullptr;
     if (!card) {

@@ -60,10 +60,8 @@ int main(int argc, char *argv[]) {
     for (const QString mode : {QStringLiteral("announced"), QStringLiteral("unannounced")}) {
         FileServerProcess server(served.path(),
                                  {QStringLiteral("/firmware.bin"), QString::number(bodyBytes), mode});
-        if (!server.ready() || !server.trustInThisProcess()) {
-            qCritical("the file server did not start");
+        if (!server.usable())
             return 1;
-        }
         FlashPageWindow page(server.hostAndPort());
         if (!page.loaded())
             return 1;

@@ -81,10 +81,8 @@ int main(int argc, char *argv[]) {
     if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_FAKE_FLASHER)))
         return 1;
     FileServerProcess server(served.path());
-    if (!server.ready() || !server.trustInThisProcess()) {
-        qCritical("the file server did not start");
+    if (!server.usable())
         return 1;
-    }
     FlashPageWindow page(server.hostAndPort());
     ActionCardController *card = page.flashCard();
     if (!card) {

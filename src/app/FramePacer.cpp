@@ -71,15 +71,12 @@ FramePacer::FramePacer(QQuickWindow *window)
     connect(&m_release, &QTimer::timeout, this, &FramePacer::release);
     connect(window, &QWindow::screenChanged, this, &FramePacer::followScreen);
     followScreen(window->screen());
-    connect(
-        window, &QQuickWindow::sceneGraphInitialized, this,
-        [this] { m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed); },
-        Qt::DirectConnection);
+    const auto learnRenderer = [this] {
+        m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed);
+    };
+    connect(window, &QQuickWindow::sceneGraphInitialized, this, learnRenderer, Qt::DirectConnection);
     if (window->isSceneGraphInitialized())
-        window->scheduleRenderJob(QRunnable::create([this] {
-                                      m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed);
-                                  }),
-                                  QQuickWindow::BeforeSynchronizingStage);
+        window->scheduleRenderJob(QRunnable::create(learnRenderer), QQuickWindow::BeforeSynchronizingStage);
     // Every frame of Qt Quick's render loops, animation frames included, starts with
     // the window's update request.
     window->installEventFilter(this);
