@@ -90,7 +90,7 @@ if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControl
   include_dirs=(-I "$stubs" -I "$root/tests/support")
   # -Wno-attributes: MinGW's GCC objects to Qt's dllimport friend declarations.
   syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}"
-    -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'
+    -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_JOB_HOLDER='"tessaro_job_holder.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'
     -DTESSARO_DEFAULT_ACCOUNT_HOST='""' -DTESSARO_DEFAULT_FLASHER_SHA256='""')
   mapfile -t sources < <(grep -rlE --include='*.cpp' --include='*.h' '\b(Q_OS_WIN|_WIN32)\b' "$root/src" "$root/tests" |
     sed -E 's/\.h$/.cpp/' | grep -v '_win\.cpp$' | sort -u)

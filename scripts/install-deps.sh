@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test.
+# Usage: scripts/install-deps.sh [--windows]
 # Safe to run again: apt skips what is already there, and the package-list
 # refresh is skipped when nothing is missing.
 set -euo pipefail
@@ -22,6 +23,13 @@ packages=(
   # Compiles the Windows-only files (check_windows_code), so every test run checks them.
   g++-mingw-w64-x86-64
 )
+
+# --windows adds what the Windows checks need: the MinGW compilers with posix threads
+# (Qt's std::thread), Wine to run the programs, NSIS for the installer.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
+    imagemagick xz-utils)
+fi
 
 missing=()
 # npm fetches the Ubuntu Mono face at build time; keep whatever node the machine already has.

@@ -23,14 +23,17 @@ HANDLE programJob() {
 }
 } // namespace
 
-bool tieChildToThisProgram(unsigned long processId) {
+unsigned long suspendedCreationFlag() {
+    return CREATE_SUSPENDED;
+}
+
+bool tieSuspendedChildToThisProgram(void *processInformation) {
+    const auto *created = static_cast<const PROCESS_INFORMATION *>(processInformation);
+    if (!created || !created->hProcess || !created->hThread)
+        return false;
     HANDLE job = programJob();
-    if (!job || processId == 0)
-        return false;
-    HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, processId);
-    if (!process)
-        return false;
-    const bool assigned = AssignProcessToJobObject(job, process) != FALSE;
-    CloseHandle(process);
+    const bool assigned = job && AssignProcessToJobObject(job, created->hProcess) != FALSE;
+    // Resumed whatever happened above: a tool outside the job still has to run.
+    ResumeThread(created->hThread);
     return assigned;
 }

@@ -13,6 +13,15 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.setStandardInputFile(QProcess::nullDevice());
 
+#ifdef Q_OS_WIN
+    // The child is created suspended and only runs once it is in the program's job (see
+    // run()); what QProcess fills in at creation is kept for that.
+    m_process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments *arguments) {
+        arguments->flags |= suspendedCreationFlag();
+        m_created = arguments->processInformation;
+    });
+#endif
+
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::forwardOutput);
     connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         forwardOutput();
@@ -38,12 +47,17 @@ ProcessRunner::~ProcessRunner() {
 
 void ProcessRunner::run(const QString &program, const QStringList &arguments) {
     m_reported = false;
+#ifdef Q_OS_WIN
+    m_created = nullptr;
+#endif
     m_process.start(program, arguments, QIODevice::ReadOnly);
 #ifdef Q_OS_WIN
-    // Tied right after the start: anything the child starts later (a packed tool
-    // unpacks itself first, then starts its real program) is in the job already.
-    if (const qint64 id = m_process.processId())
-        tieChildToThisProgram(static_cast<unsigned long>(id));
+    // start() has created the child, suspended; it joins the job before its first
+    // instruction, so whatever it starts (a packed tool unpacks itself, then starts
+    // its real program) is in the job as well.
+    if (m_created && m_process.state() != QProcess::NotRunning)
+        tieSuspendedChildToThisProgram(m_created);
+    m_created = nullptr;
 #endif
 }
 

@@ -58,4 +58,7 @@ private:
     OutputSink m_sink;
     QProcess m_process;
     bool m_reported = false;
+#ifdef Q_OS_WIN
+    void *m_created = nullptr; ///< The PROCESS_INFORMATION of the child being started.
+#endif
 };

@@ -11,7 +11,7 @@ int main(int argc, char **) {
         return 0;
     bool linked = micaBackdropAvailable();
     linked = applyMicaBackdrop(nullptr, false) || linked;
-    linked = tieChildToThisProgram(0) || linked;
+    linked = tieSuspendedChildToThisProgram(nullptr) || suspendedCreationFlag() != 0 || linked;
     linked = attachStandardOutputToParentConsole() || linked;
     linked = !wideFromCodePage("", 0).empty() || linked;
     return linked ? 1 : 0;

@@ -31,7 +31,28 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Reads ca.crt, server.crt and server.key from folder.
+std::unique_ptr<TestCertificates> readCertificates(const QString &folder) {
+    const QDir dir(folder);
+    auto certs = std::make_unique<TestCertificates>();
+    certs->ca = QSslCertificate(readFile(dir.filePath(QStringLiteral("ca.crt"))), QSsl::Pem);
+    certs->server = QSslCertificate(readFile(dir.filePath(QStringLiteral("server.crt"))), QSsl::Pem);
+    certs->serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Rsa, QSsl::Pem);
+    certs->caFile = dir.filePath(QStringLiteral("ca.crt"));
+    if (certs->ca.isNull() || certs->server.isNull() || certs->serverKey.isNull()) {
+        qWarning().noquote() << "no usable ca.crt, server.crt and server.key (RSA) in" << folder;
+        return nullptr;
+    }
+    return certs;
+}
+
 std::unique_ptr<TestCertificates> makeCertificates() {
+    // A test run where no openssl command can be started (Windows programs under Wine)
+    // is handed certificates made beforehand by the same commands.
+    const QString madeBefore = qEnvironmentVariable("TESSARO_TEST_CERTIFICATES");
+    if (!madeBefore.isEmpty())
+        return readCertificates(madeBefore);
+
     static QTemporaryDir dir; // kept for the whole process: caFile points into it
     if (!dir.isValid())
         return nullptr;
@@ -45,28 +66,22 @@ std::unique_ptr<TestCertificates> makeCertificates() {
                   "keyUsage=critical,digitalSignature,keyEncipherment\n"
                   "extendedKeyUsage=serverAuth\n");
     }
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    if (!runOpenssl(d, QStringList{"req", "-x509"} + ec +
+    // RSA keys: Windows's TLS stack (Schannel) takes no other kind for a server here.
+    const QStringList rsa{"-newkey", "rsa:2048", "-nodes"};
+    if (!runOpenssl(d, QStringList{"req", "-x509"} + rsa +
                            QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
                                        "/CN=Tessaro Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
                                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"}))
         return nullptr;
     if (!runOpenssl(d,
-                    QStringList{"req"} + ec +
+                    QStringList{"req"} + rsa +
                         QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}))
         return nullptr;
     if (!runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
                         "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "server.ext"}))
         return nullptr;
 
-    auto certs = std::make_unique<TestCertificates>();
-    certs->ca = QSslCertificate(readFile(dir.filePath(QStringLiteral("ca.crt"))), QSsl::Pem);
-    certs->server = QSslCertificate(readFile(dir.filePath(QStringLiteral("server.crt"))), QSsl::Pem);
-    certs->serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec, QSsl::Pem);
-    certs->caFile = dir.filePath(QStringLiteral("ca.crt"));
-    if (certs->ca.isNull() || certs->server.isNull() || certs->serverKey.isNull())
-        return nullptr;
-    return certs;
+    return readCertificates(d);
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 class QTcpServer;
 class QTcpSocket;
 
-/// A certificate authority and a server certificate for 127.0.0.1 and localhost,
-/// made with the openssl command the first time they are asked for in a process.
+/// A certificate authority and a server certificate (RSA) for 127.0.0.1 and localhost,
+/// made with the openssl command the first time they are asked for in a process, or
+/// read from the folder that TESSARO_TEST_CERTIFICATES names (ca.crt, server.crt,
+/// server.key), where a test runs without an openssl command to start.
 struct TestCertificates {
     QSslCertificate ca;
     QSslCertificate server;

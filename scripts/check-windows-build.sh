@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the program, the demo and the whole test suite for Windows x64 with MinGW-w64,
+# against the toolchain that scripts/windows-toolchain.sh makes (Qt 6.4.2 and
+# libserialport's sources), and runs ctest on the Windows programs under Wine, in a
+# private Wine prefix, under Xvfb.
+#
+# Usage: scripts/check-windows-build.sh [--build-only] [ctest arguments...]
+# Environment: TESSARO_WINDOWS_BUILD_DIR (default build-windows/ in the checkout).
+# Exit status: 0 built and every test passed (or was skipped with its reason), 1 a
+# failure, 77 no toolchain in the cache or beside the sources (nothing was built).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TESSARO_WINDOWS_BUILD_DIR:-$root/build-windows}
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
+
+"$root/scripts/install-deps.sh" --windows
+toolchain_status=0
+"$root/scripts/windows-toolchain.sh" --restore-only || toolchain_status=$?
+if [ "$toolchain_status" = 3 ]; then
+  echo "SKIP: no Windows toolchain (make it once with scripts/windows-toolchain.sh)"
+  exit 77
+fi
+[ "$toolchain_status" = 0 ] || exit 1
+toolchain=$("$root/scripts/windows-toolchain.sh" --print-dir)
+qt=$toolchain/qt
+
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  # Qt 6.4 is what can be built here; releases for Windows need 6.8 (see the top
+  # CMakeLists.txt), and TESSARO_ALLOW_OLD_WINDOWS_QT lifts that rule for this check only.
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DLIBSERIALPORT_SOURCE_DIR="$toolchain/libserialport" \
+    -DTESSARO_ALLOW_OLD_WINDOWS_QT=ON
+fi
+started=$SECONDS
+cmake --build "$build" -j2
+echo "check-windows-build: built in $((SECONDS - started)) s"
+[ "$build_only" = 1 ] && exit 0
+
+# --- the tests, under Wine ---------------------------------------------------------------
+source "$root/scripts/wine-env.sh"
+wine_prepare "$build/wine-prefix" "$qt" "$build"
+
+# The Windows programs cannot start the openssl command; the certificates the tests use
+# are made here with the same commands, beforehand.
+certificates=$build/test-certificates
+"$root/scripts/make-test-certificates.sh" "$certificates"
+export TESSARO_TEST_CERTIFICATES="Z:$certificates"
+
+cd "$build"
+status=0
+started=$SECONDS
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
+echo "check-windows-build: tests ran under Wine in $((SECONDS - started)) s"
+wine_stop
+exit "$status"
