@@ -29,7 +29,7 @@ toolchain_file=$root/cmake/mingw-w64-x86_64.cmake
 host_qt_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
 qt_version=6.4.2
 # Bump when the recipe below changes what is built, so that old caches are rebuilt.
-recipe=3
+recipe=4
 
 prefix=$cache/qt
 serialport_dir=$cache/libserialport
@@ -228,6 +228,10 @@ build_qtdeclarative() {
   local source
   source=$(unpack "$shared/sources/qtdeclarative-everywhere-src-${qt_version}.tar.xz")
   trim_qtdeclarative "$source"
+  # -O1 instead of Qt's -O2 for GCC: this Qt serves checks under Wine, and its largest
+  # module builds in two thirds of the time (the prebuilt qtbase keeps -O2).
+  sed -i 's/set(QT_CFLAGS_OPTIMIZE "-O2")/set(QT_CFLAGS_OPTIMIZE "-O1")/' \
+    "$prefix/lib/cmake/Qt6/QtCompilerOptimization.cmake"
   mapfile -t args < <(qt_module_args)
   # Qml, Quick, Layouts, QuickTest and Controls with the Material style (and Basic, its
   # fallback); particles and the QML debugger are left out as well. (The development

@@ -27,7 +27,11 @@ wine_prepare() {
     touch "$prefix/.tessaro-ready"
   fi
   # One server for the whole run: each program starts faster when it is already there.
+  # The first program also starts Wine's own services, which stay as long as the server
+  # does and keep the standard handles they were started with: started here, with none
+  # of the caller's, they never hold a test's output pipe open after the test has ended.
   "$WINESERVER" -p
+  "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {
