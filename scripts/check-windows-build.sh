@@ -5,12 +5,12 @@
 # private Wine prefix, under Xvfb.
 #
 # Usage: scripts/check-windows-build.sh [--build-only] [ctest arguments...]
-# Environment: TESSARO_WINDOWS_BUILD_DIR (default build-windows/ in the checkout).
+# Environment: TESSARO_WINDOWS_BUILD_DIR (default build-mingw/ in the checkout).
 # Exit status: 0 built and every test passed (or was skipped with its reason), 1 a
 # failure, 77 no toolchain in the cache or beside the sources (nothing was built).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TESSARO_WINDOWS_BUILD_DIR:-$root/build-windows}
+build=${TESSARO_WINDOWS_BUILD_DIR:-$root/build-mingw}
 build_only=0
 if [ "${1:-}" = "--build-only" ]; then
   build_only=1
