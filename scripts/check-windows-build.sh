@@ -54,6 +54,8 @@ wine_prepare "$build/wine-prefix" "$qt" "$build"
 certificates=$build/test-certificates
 "$root/scripts/make-test-certificates.sh" "$certificates"
 export TESSARO_TEST_CERTIFICATES="Z:$certificates"
+# Schannel checks servers against the system's roots; the prefix is this check's own.
+"$WINE" "$build/tests/support/trust_test_ca.exe" "Z:$certificates/ca.crt"
 
 cd "$build"
 status=0
