@@ -71,7 +71,11 @@ check "linked ${#objects[@]} Windows object(s) with ${driver#"$root/"} (-ldwmapi
 
 # 3: the syntax-only pass. Only Qt's own header folders are added, never the Linux
 # system include folder, so no Linux header can stand in for a Windows one.
-if qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Network Qt6Test \
+if "$root/scripts/windows-toolchain.sh" --is-ready; then
+  # A finished Windows toolchain is at hand: scripts/check-windows-build.sh compiles every
+  # file for Windows against a real Qt for Windows, which this pass only approximates.
+  echo "skipped: the syntax pass (scripts/check-windows-build.sh builds everything for Windows)"
+elif qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Network Qt6Test \
   Qt6QuickTest 2>/dev/null); then
   qt_version=$(pkg-config --modversion Qt6Core)
   qt_includes=()

@@ -8,12 +8,13 @@
 # keeps its own progress inside a stage). The finished toolchain carries a stamp naming the
 # source digests and this recipe; a cache whose stamp differs is rebuilt.
 #
-# Usage: scripts/windows-toolchain.sh [--pack FILE | --from FILE | --restore-only | --print-dir]
+# Usage: scripts/windows-toolchain.sh [--pack FILE | --from FILE | --restore-only | --is-ready | --print-dir]
 #   (none)          use the cache; else restore an archive found beside the sources
 #                   (tessaro-windows-toolchain*.tar.xz); else build
 #   --from FILE     restore the toolchain from an archive written by --pack, never build
 #   --pack FILE     write the finished toolchain (building it first if needed) as one archive
 #   --restore-only  use the cache or a shared archive, never build; exit 3 when neither is there
+#   --is-ready      exit 0 when the cache holds a finished toolchain, 1 otherwise; changes nothing
 #   --print-dir     print the cache folder and exit
 # Environment:
 #   TESSARO_WINDOWS_TOOLCHAIN  the cache folder (default ~/.cache/tessaro-windows-toolchain)
@@ -53,11 +54,12 @@ case "${1:-}" in
     archive=$(realpath -m "$2")
     ;;
   --restore-only) mode=restore-only ;;
+  --is-ready) mode=is-ready ;;
   --print-dir)
     echo "$cache"
     exit 0
     ;;
-  *) die "usage: $0 [--pack FILE | --from FILE | --restore-only | --print-dir]" ;;
+  *) die "usage: $0 [--pack FILE | --from FILE | --restore-only | --is-ready | --print-dir]" ;;
 esac
 
 # The toolchain's identity: the sources it is built from and this recipe.
@@ -271,6 +273,10 @@ build() {
 }
 
 case $mode in
+  is-ready)
+    is_ready
+    exit
+    ;;
   from)
     restore "$archive"
     is_ready || die "the restored toolchain was made from other sources or another recipe"
