@@ -57,6 +57,10 @@ export TESSARO_TEST_CERTIFICATES="Z:$certificates"
 # Schannel checks servers against the system's roots; the prefix is this check's own.
 "$WINE" "$build/tests/support/trust_test_ca.exe" "Z:$certificates/ca.crt"
 
+# Without a console window, Qt on Windows sends log and test output to the debugger
+# (OutputDebugString); ctest reads it from the standard handles instead.
+export QT_FORCE_STDERR_LOGGING=1
+
 cd "$build"
 status=0
 started=$SECONDS
