@@ -58,8 +58,9 @@ export TESSARO_TEST_CERTIFICATES="Z:$certificates"
 "$WINE" "$build/tests/support/trust_test_ca.exe" "Z:$certificates/ca.crt"
 
 # Without a console window, Qt on Windows sends log and test output to the debugger
-# (OutputDebugString); ctest reads it from the standard handles instead.
-export QT_FORCE_STDERR_LOGGING=1
+# (OutputDebugString); ctest reads it from the standard handles instead. (Wine hands
+# QT_* variables to Windows programs only under the name WINEQT_*.)
+export WINEQT_FORCE_STDERR_LOGGING=1
 
 cd "$build"
 status=0
