@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <list>
+
 namespace {
 
 bool runOpenssl(const QString &workDir, const QStringList &arguments) {
@@ -31,13 +33,16 @@ QByteArray readFile(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::unique_ptr<TestCertificates> makeCertificates() {
-    static QTemporaryDir dir; // kept for the whole process: caFile points into it
-    if (!dir.isValid())
+/// A certificate authority named `authority` and a server certificate it signed.
+std::unique_ptr<TestCertificates> makeCertificates(const QString &authority) {
+    // Removed at the process's end, not before: caFile points into it.
+    static std::list<QTemporaryDir> folders;
+    QTemporaryDir *dir = &folders.emplace_back();
+    if (!dir->isValid())
         return nullptr;
-    const QString d = dir.path();
+    const QString d = dir->path();
     {
-        QFile ext(dir.filePath(QStringLiteral("server.ext")));
+        QFile ext(dir->filePath(QStringLiteral("server.ext")));
         if (!ext.open(QIODevice::WriteOnly))
             return nullptr;
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
@@ -48,7 +53,7 @@ std::unique_ptr<TestCertificates> makeCertificates() {
     const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     if (!runOpenssl(d, QStringList{"req", "-x509"} + ec +
                            QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
-                                       "/CN=Tessaro Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                                       "/CN=" + authority, "-addext", "basicConstraints=critical,CA:TRUE",
                                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"}))
         return nullptr;
     if (!runOpenssl(d,
@@ -60,10 +65,10 @@ std::unique_ptr<TestCertificates> makeCertificates() {
         return nullptr;
 
     auto certs = std::make_unique<TestCertificates>();
-    certs->ca = QSslCertificate(readFile(dir.filePath(QStringLiteral("ca.crt"))), QSsl::Pem);
-    certs->server = QSslCertificate(readFile(dir.filePath(QStringLiteral("server.crt"))), QSsl::Pem);
-    certs->serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Ec, QSsl::Pem);
-    certs->caFile = dir.filePath(QStringLiteral("ca.crt"));
+    certs->ca = QSslCertificate(readFile(dir->filePath(QStringLiteral("ca.crt"))), QSsl::Pem);
+    certs->server = QSslCertificate(readFile(dir->filePath(QStringLiteral("server.crt"))), QSsl::Pem);
+    certs->serverKey = QSslKey(readFile(dir->filePath(QStringLiteral("server.key"))), QSsl::Ec, QSsl::Pem);
+    certs->caFile = dir->filePath(QStringLiteral("ca.crt"));
     if (certs->ca.isNull() || certs->server.isNull() || certs->serverKey.isNull())
         return nullptr;
     return certs;
@@ -72,7 +77,13 @@ std::unique_ptr<TestCertificates> makeCertificates() {
 } // namespace
 
 const TestCertificates *TestCertificates::get() {
-    static const std::unique_ptr<TestCertificates> certificates = makeCertificates();
+    static const std::unique_ptr<TestCertificates> certificates = makeCertificates(QStringLiteral("Tessaro Test CA"));
+    return certificates.get();
+}
+
+const TestCertificates *TestCertificates::untrusted() {
+    static const std::unique_ptr<TestCertificates> certificates =
+        makeCertificates(QStringLiteral("Tessaro Untrusted Test CA"));
     return certificates.get();
 }
 
@@ -124,9 +135,9 @@ HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &
 HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
     : QObject(parent)
     , m_transport(transport) {
-    if (transport == Transport::Tls) {
+    if (transport != Transport::Plain) {
         auto server = std::make_unique<QSslServer>();
-        if (const TestCertificates *certs = TestCertificates::get()) {
+        if (const TestCertificates *certs = certificates()) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
             config.setLocalCertificate(certs->server);
             config.setPrivateKey(certs->serverKey);
@@ -159,8 +170,20 @@ void HttpsTestServer::setOffersHttp2(bool offers) {
     server->setSslConfiguration(config);
 }
 
+const TestCertificates *HttpsTestServer::certificates() const {
+    switch (m_transport) {
+    case Transport::Tls:
+        return TestCertificates::get();
+    case Transport::TlsUntrusted:
+        return TestCertificates::untrusted();
+    case Transport::Plain:
+        break;
+    }
+    return nullptr;
+}
+
 bool HttpsTestServer::listen() {
-    if (m_transport == Transport::Tls && !TestCertificates::get())
+    if (m_transport != Transport::Plain && !certificates())
         return false;
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
@@ -174,7 +197,7 @@ QString HttpsTestServer::hostAndPort() const {
 }
 
 QUrl HttpsTestServer::url(const QString &path) const {
-    const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    const QString scheme = m_transport == Transport::Plain ? QStringLiteral("http") : QStringLiteral("https");
     return QUrl(scheme + QStringLiteral("://") + hostAndPort() +
                 (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
 }
