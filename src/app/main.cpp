@@ -3,12 +3,14 @@
 #include "ProgramStart.h"
 #include "Services.h"
 #include "Settings.h"
+#include "SingleCopy.h"
 #include "StandardOutput.h"
 #include "Store.h"
 #include "SupportDirectory.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #ifdef Q_OS_WIN
@@ -28,6 +30,22 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaro-tools"));
 
     StandardOutput standardOutput;
+    SingleCopy singleCopy;
+    switch (singleCopy.claim()) {
+    case SingleCopy::Claim::Raised:
+        writeLine(&standardOutput,
+                  QStringLiteral("Quorvel Tessaro+ Tools is already running: its window was brought to the front"));
+        return 0;
+    case SingleCopy::Claim::Unanswered:
+        writeLine(&standardOutput, QStringLiteral("Quorvel Tessaro+ Tools is already running, but did not answer"));
+        return 0;
+    case SingleCopy::Claim::First:
+        if (!singleCopy.error().isEmpty())
+            writeLine(&standardOutput,
+                      QStringLiteral("Could not make sure that no other copy runs: ") + singleCopy.error());
+        break;
+    }
+
     LibSerialPortSource portSource;
     const Settings settings = Settings::fromEnvironment();
     Services services;
@@ -43,5 +61,7 @@ int main(int argc, char *argv[]) {
     QQmlApplicationEngine engine;
     if (!loadMainWindow(engine, store))
         return 1;
+    auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+    QObject::connect(&singleCopy, &SingleCopy::raiseRequested, window, [window] { bringToFront(window); });
     return app.exec();
 }

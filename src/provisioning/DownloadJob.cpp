@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log,
@@ -51,6 +52,70 @@ bool isSuccess(const QNetworkReply *reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
+bool meansUntrusted(QSslError::SslError error) {
+    switch (error) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The TLS layer's own words for what it held against the certificate.
+QString certificateDetails(const QList<QSslError> &errors) {
+    QStringList texts;
+    for (const QSslError &error : errors)
+        if (!texts.contains(error.errorString()))
+            texts.append(error.errorString());
+    return texts.join(QStringLiteral("; "));
+}
+
+/// Why a request got no complete answer, in plain words. Qt's texts are terse and
+/// sometimes technical ("Connection closed"), so the common causes get words of their
+/// own and Qt's text is kept in brackets where it adds the detail.
+QString transferCause(const QNetworkReply *reply, const QList<QSslError> &sslErrors,
+                      std::chrono::milliseconds idleTimeout) {
+    const QString details = reply->errorString();
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("the server's name %1 was not found").arg(reply->url().host());
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("the connection timed out");
+    case QNetworkReply::OperationCanceledError:
+        // The job never cancels a request it still listens to: this is the idle limit.
+        if (idleTimeout.count() > 0)
+            return QStringLiteral("no answer for %1 s").arg(double(idleTimeout.count()) / 1000.0);
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
+                   ? QStringLiteral("the transfer broke off (the server closed the connection)")
+                   : QStringLiteral("the server closed the connection");
+    case QNetworkReply::SslHandshakeFailedError: {
+        const bool untrusted = std::any_of(sslErrors.cbegin(), sslErrors.cend(),
+                                           [](const QSslError &e) { return meansUntrusted(e.error()); });
+        if (untrusted)
+            return QStringLiteral("the server's certificate is not trusted (%1)").arg(certificateDetails(sslErrors));
+        if (!sslErrors.isEmpty())
+            return QStringLiteral("the server's certificate is not valid (%1)").arg(certificateDetails(sslErrors));
+        return QStringLiteral("the secure connection failed (%1)").arg(details);
+    }
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("the network is not available (%1)").arg(details);
+    default:
+        break;
+    }
+    return QStringLiteral("the transfer failed (%1)").arg(details);
+}
+
 // What the network client may hold of a body before we have taken it; while it is
 // full the client stops reading from the connection, so a fast server cannot pile up
 // more in memory than the size limit lets through.
@@ -59,6 +124,7 @@ constexpr qint64 readBufferSize = qint64(1) * 1024 * 1024;
 
 void DownloadJob::get(const QUrl &url) {
     m_body.clear();
+    m_sslErrors.clear();
     QNetworkRequest httpRequest(url);
     // Redirects are followed here rather than inside the client, so that only https
     // can ever follow https, whatever the new address says, and every hop is counted.
@@ -73,6 +139,9 @@ void DownloadJob::get(const QUrl &url) {
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { handleHeaders(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+    // Only noted: the certificate stays refused, and the handshake fails after this.
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) { m_sslErrors += errors; });
 }
 
 void DownloadJob::handleHeaders(QNetworkReply *reply) {
@@ -101,18 +170,19 @@ void DownloadJob::refuseOversized(QNetworkReply *reply) {
     reply->abort();
     reply->deleteLater();
     m_body.clear();
-    if (m_log)
-        m_log->publish(m_requests.at(m_next).serverPath + QStringLiteral(" is larger than ") +
-                       maximumFileSizeText());
-    finish(StepOutcome::failure());
+    fail({m_requests.at(m_next).serverPath + QStringLiteral(" is larger than ") + maximumFileSizeText()});
 }
 
 void DownloadJob::handleReply(QNetworkReply *reply) {
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    const QString serverPath = m_requests.at(m_next).serverPath;
+    auto notDownloaded = [&](const QString &cause) {
+        fail({QStringLiteral("Could not download %1: %2").arg(serverPath, cause)});
+    };
     if (!status.isValid()) { // no answer at all
-        finish(StepOutcome::failure());
+        notDownloaded(transferCause(reply, m_sslErrors, m_idleTimeout));
         return;
     }
     // Without a location a redirect status is an answer like any other.
@@ -121,8 +191,13 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         // A refused or endless redirect chain is an error of the transfer, not an
         // answer of the server.
         const QUrl target = reply->url().resolved(location);
-        if (target.scheme() != QLatin1String("https") || m_redirects == maximumRedirects) {
-            finish(StepOutcome::failure());
+        if (target.scheme() != QLatin1String("https")) {
+            notDownloaded(QStringLiteral("the server redirected to %1, which is not HTTPS")
+                              .arg(target.toDisplayString()));
+            return;
+        }
+        if (m_redirects == maximumRedirects) {
+            notDownloaded(QStringLiteral("more than %1 redirects").arg(maximumRedirects));
             return;
         }
         ++m_redirects;
@@ -139,7 +214,7 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         return;
     }
     if (error != QNetworkReply::NoError) { // the body broke off, or the server fell silent
-        finish(StepOutcome::failure());
+        notDownloaded(transferCause(reply, m_sslErrors, m_idleTimeout));
         return;
     }
     if (!takeBody(reply))
@@ -162,12 +237,12 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     if (m_log)
         m_log->publish(QStringLiteral("Saving file..."));
     if (m_directory.isEmpty()) {
-        const SupportDirectory::Lookup lookup = m_supportDirectory.locate();
+        const Result<QString> lookup = m_supportDirectory.locate();
         if (!lookup.ok()) {
-            finish(StepOutcome::failure());
+            fail(lookup.failure());
             return;
         }
-        m_directory = lookup.path;
+        m_directory = lookup.value();
     }
     if (m_log)
         m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
@@ -178,17 +253,23 @@ void DownloadJob::saveAndContinue(const QByteArray &body, int attempt) {
     const DownloadRequest &request = m_requests.at(m_next);
     const WholeFileWrite written =
         writeWholeFile(QDir(m_directory).filePath(request.fileName), body, request.executable);
-    if (written == WholeFileWrite::ReplaceRefused && attempt < replaceAttempts) {
+    if (written.status == WholeFileWrite::Status::ReplaceRefused && attempt < replaceAttempts) {
         QTimer::singleShot(replaceRetryInterval, this,
                            [this, body, attempt] { saveAndContinue(body, attempt + 1); });
         return;
     }
-    if (written != WholeFileWrite::Written) {
-        finish(StepOutcome::failure());
+    if (!written.written()) {
+        fail({QStringLiteral("Could not save %1: %2").arg(request.fileName, written.cause)});
         return;
     }
     ++m_next;
     sendNext();
+}
+
+void DownloadJob::fail(const Failure &failure) {
+    if (m_log)
+        m_log->publish(failure.reason);
+    finish(StepOutcome::failure());
 }
 
 void DownloadJob::finish(StepOutcome outcome) {

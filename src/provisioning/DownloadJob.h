@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionItem.h"
+#include "Failure.h"
 #include "PlatformDescription.h"
 #include "SupportDirectory.h"
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 
 #include <chrono>
@@ -29,7 +31,8 @@ struct DownloadRequest {
 
 /// Fetches a list of files one after another over HTTPS and saves each one whole,
 /// writing the download step's lines into the page's log. It stops at the first
-/// failure; files saved before it stay saved. A body larger than maximumFileSize is
+/// failure, which it writes as one line that names the file and the cause; files
+/// saved before it stay saved. A body larger than maximumFileSize is
 /// refused before it fills the memory, and a server that sends nothing for the idle
 /// timeout fails the transfer. The job owns its network client, so a
 /// connection (and its TLS state) never outlives one step run. It deletes itself
@@ -79,6 +82,8 @@ private:
     void refuseOversized(QNetworkReply *reply);
     /// Saves the current request's body, then moves on to the next request.
     void saveAndContinue(const QByteArray &body, int attempt);
+    /// Writes the failure's line and fails the step.
+    void fail(const Failure &failure);
     void finish(StepOutcome outcome);
 
     QString m_host;
@@ -97,4 +102,6 @@ private:
     int m_redirects = 0;
     /// The current answer's body as far as it has arrived; kept only for a 200 answer.
     QByteArray m_body;
+    /// What the TLS layer held against the current server's certificate, if anything.
+    QList<QSslError> m_sslErrors;
 };

@@ -9,12 +9,75 @@
 #include "StandardOutput.h"
 #include "SupportDirectory.h"
 
-#include <algorithm>
+#include <QRegularExpression>
 
-QString FlasherRun::marker(Kind kind) {
-    return kind == Kind::Erase ? QStringLiteral("Chip erase completed")
-                               : QStringLiteral("Hash of data verified");
+#include <algorithm>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <cstring>
+#endif
+
+QStringList FlasherRun::markers(Kind kind) {
+    if (kind == Kind::Erase)
+        return {QStringLiteral("Chip erase completed"), QStringLiteral("Flash memory erased successfully")};
+    return {QStringLiteral("Hash of data verified")};
 }
+
+namespace {
+QString quotedMarkers(FlasherRun::Kind kind) {
+    QStringList quoted;
+    for (const QString &marker : FlasherRun::markers(kind))
+        quoted.append(QLatin1Char('"') + marker + QLatin1Char('"'));
+    return quoted.join(QStringLiteral(" or "));
+}
+
+QString startCause(QString error) {
+    // Qt on Unix puts the name of the call that failed first ("execvp: Permission
+    // denied"), which tells a technician nothing.
+    static const QRegularExpression call(QStringLiteral("^exec\\w*: "));
+    error.remove(call);
+    return causeFromSystemText(error);
+}
+
+QString crashCause(const ProcessRunner::Result &result) {
+#ifdef Q_OS_UNIX
+    if (result.exitCode > 0)
+        return QStringLiteral("was ended by signal %1 (%2)")
+            .arg(result.exitCode)
+            .arg(QString::fromLocal8Bit(strsignal(result.exitCode)));
+#elif defined(Q_OS_WIN)
+    if (result.exitCode != 0)
+        return QStringLiteral("crashed or was ended (code 0x%1)")
+            .arg(quint32(result.exitCode), 8, 16, QLatin1Char('0'));
+#endif
+    return QStringLiteral("crashed or was ended (%1)").arg(causeFromSystemText(result.error));
+}
+
+/// Why a run failed, or nothing when it succeeded: the step's rule applied to the
+/// tool's end and whether one of its standard-output lines held a marker.
+std::optional<Failure> judge(FlasherRun::Kind kind, const ProcessRunner::Result &result, bool markerSeen,
+                             const QString &toolPath) {
+    using Kind = FlasherRun::Kind;
+    // Erasing is judged by the marker alone (the tool may exit non-zero after a
+    // completed erase); writing also needs a clean exit.
+    if (markerSeen && (kind == Kind::Erase || result.succeeded()))
+        return std::nullopt;
+    const QString tool = QStringLiteral("The flashing tool ");
+    switch (result.kind) {
+    case ProcessRunner::Result::Kind::FailedToStart:
+        return Failure{QStringLiteral("Could not start the flashing tool %1: %2")
+                           .arg(toolPath, startCause(result.error))};
+    case ProcessRunner::Result::Kind::Crashed:
+        return Failure{tool + crashCause(result)};
+    case ProcessRunner::Result::Kind::Exited:
+        break;
+    }
+    if (result.exitCode != 0)
+        return Failure{tool + QStringLiteral("exited with code %1").arg(result.exitCode)};
+    return Failure{tool + QStringLiteral("exited with code 0 but did not print %1").arg(quotedMarkers(kind))};
+}
+} // namespace
 
 FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContext &context,
                        ActionItem::Completion done, QObject *parent)
@@ -27,13 +90,13 @@ FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContex
     , m_collector([this](const QString &line) { publish(line); }) {}
 
 void FlasherRun::start() {
-    const SupportDirectory::Lookup directory = m_services.supportDirectory.locate();
+    const Result<QString> directory = m_services.supportDirectory.locate();
     if (!directory.ok()) {
-        fail(directory.error);
+        fail(directory.failure());
         return;
     }
     if (m_portName.isEmpty()) {
-        fail(QStringLiteral("No serial port is selected"));
+        endWithError(QStringLiteral("No serial port is selected"));
         return;
     }
     // The tool needs the port to itself. The program never opens it, so this is only a
@@ -41,11 +104,11 @@ void FlasherRun::start() {
     // library does not hold open, and a port held by another program stays held.
     const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
     if (closeRequested.hasError()) {
-        fail(closeRequested.error().displayText());
+        endWithError(closeRequested.error().displayText());
         return;
     }
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.path, m_portName)
-                                 : FlasherCommand::install(m_services.platform, directory.path, m_portName));
+    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.value(), m_portName)
+                                 : FlasherCommand::install(m_services.platform, directory.value(), m_portName));
 }
 
 void FlasherRun::launch(const FlasherCommand &command) {
@@ -55,14 +118,17 @@ void FlasherRun::launch(const FlasherCommand &command) {
         // last word and belongs in the log.
         m_collector.close();
         m_runner->kill();
-        const bool markerSeen =
-            std::any_of(m_runLines.cbegin(), m_runLines.cend(),
-                        [this](const QString &line) { return line.contains(marker(m_kind)); });
-        // Erasing is judged by the marker alone (the tool may exit non-zero after a
-        // completed erase); writing also needs a clean exit.
-        const bool ok = m_kind == Kind::Erase ? markerSeen : (result.succeeded() && markerSeen);
-        finish(StepOutcome::fromBool(ok));
+        const QStringList wanted = markers(m_kind);
+        const bool markerSeen = std::any_of(m_runLines.cbegin(), m_runLines.cend(), [&wanted](const QString &line) {
+            return std::any_of(wanted.cbegin(), wanted.cend(),
+                               [&line](const QString &marker) { return line.contains(marker); });
+        });
+        if (const std::optional<Failure> failure = judge(m_kind, result, markerSeen, m_toolPath))
+            fail(*failure, result.standardError);
+        else
+            finish(StepOutcome::success());
     });
+    m_toolPath = command.program;
     m_runner->run(command.program, command.arguments);
 }
 
@@ -84,7 +150,22 @@ void FlasherRun::publish(const QString &line) {
     writeLine(&m_services.standardOutput, line);
 }
 
-void FlasherRun::fail(const QString &what) {
+void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
+    // Only now: a successful run keeps its standard error to itself, and markers are
+    // looked for in standard output alone.
+    LineCollector errorLines([this](const QString &line) {
+        if (m_log)
+            m_log->publish(line);
+        writeLine(&m_services.standardOutput, line);
+    });
+    errorLines.write(standardError);
+    errorLines.close();
+    if (m_log)
+        m_log->publish(failure.reason);
+    finish(StepOutcome::failure());
+}
+
+void FlasherRun::endWithError(const QString &what) {
     finish(StepOutcome::error(what));
 }
 

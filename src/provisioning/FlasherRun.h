@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionItem.h"
+#include "Failure.h"
 #include "LineCollector.h"
 #include "StepServices.h"
 
@@ -14,17 +15,19 @@ struct FlasherCommand;
 
 /// One run of the flashing tool for "Erase Chip" or "Install Firmware": asks the serial
 /// library to close the selected port, starts the tool, publishes and prints each of its output lines,
-/// and decides the step's result from this run's lines and the tool's exit. It
-/// deletes itself after calling the completion; its parent (the list's StepRuns)
-/// ends it and its tool when it goes first.
+/// and decides the step's result from this run's lines and the tool's exit. A failed
+/// run then shows what the tool wrote to its standard error and one line that says why
+/// it failed. It deletes itself after calling the completion; its parent (the list's
+/// StepRuns) ends it and its tool when it goes first.
 class FlasherRun : public QObject {
     Q_OBJECT
 
 public:
     enum class Kind { Erase, Install };
 
-    /// The text a successful run of each kind prints.
-    static QString marker(Kind kind);
+    /// The texts of which a successful run of each kind prints one. Erasing has two,
+    /// since the tool's generations word the end of an erase differently.
+    static QStringList markers(Kind kind);
 
     FlasherRun(Kind kind, const StepServices &services, const StepContext &context,
                ActionItem::Completion done, QObject *parent = nullptr);
@@ -40,9 +43,11 @@ public:
 private:
     void launch(const FlasherCommand &command);
     void publish(const QString &line);
+    /// Shows the tool's standard error of this run, then the failure's line, and fails the step.
+    void fail(const Failure &failure, const QByteArray &standardError = {});
     void finish(StepOutcome outcome);
     /// Ends the step with an error the runner shows as one line.
-    void fail(const QString &what);
+    void endWithError(const QString &what);
 
     Kind m_kind;
     StepServices m_services;
@@ -52,6 +57,7 @@ private:
 
     LineCollector m_collector;
     ProcessRunner *m_runner = nullptr;
+    QString m_toolPath;
     /// Only what the tool printed in this run counts: a marker left in the page's log
     /// by an earlier run must not pass for this one.
     QStringList m_runLines;

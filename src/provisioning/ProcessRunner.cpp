@@ -8,9 +8,7 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     : QObject(parent)
     , m_sink(std::move(sink)) {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Standard error goes nowhere rather than into a pipe nobody drains, which could
-    // stall a chatty child; standard input is closed so the child never waits on it.
-    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // Standard input is closed so the child never waits on it.
     m_process.setStandardInputFile(QProcess::nullDevice());
 
 #ifdef Q_OS_WIN
@@ -23,17 +21,19 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
 #endif
 
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::forwardOutput);
+    // Drained as it comes, so that a chatty child never stalls on a full pipe.
+    connect(&m_process, &QProcess::readyReadStandardError, this, &ProcessRunner::keepStandardError);
     connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         forwardOutput();
-        if (status == QProcess::CrashExit)
-            report({Result::Kind::Crashed, -1, m_process.errorString()});
-        else
-            report({Result::Kind::Exited, exitCode, {}});
+        keepStandardError();
+        // After a crash Qt's exit code holds what the system reported in its place.
+        report({status == QProcess::CrashExit ? Result::Kind::Crashed : Result::Kind::Exited, exitCode,
+                status == QProcess::CrashExit ? m_process.errorString() : QString(), m_standardError});
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // Every other error is followed by finished(), which reports the run.
         if (error == QProcess::FailedToStart)
-            report({Result::Kind::FailedToStart, -1, m_process.errorString()});
+            report({Result::Kind::FailedToStart, -1, m_process.errorString(), {}});
     });
 }
 
@@ -47,6 +47,7 @@ ProcessRunner::~ProcessRunner() {
 
 void ProcessRunner::run(const QString &program, const QStringList &arguments) {
     m_reported = false;
+    m_standardError.clear();
 #ifdef Q_OS_WIN
     m_created = nullptr;
 #endif
@@ -94,6 +95,18 @@ void ProcessRunner::forwardOutput() {
     const QByteArray bytes = m_process.readAllStandardOutput();
     if (!bytes.isEmpty() && m_sink)
         m_sink(bytes);
+}
+
+void ProcessRunner::keepStandardError() {
+    m_standardError += m_process.readAllStandardError();
+    if (m_standardError.size() <= standardErrorLimit)
+        return;
+    // Cut at a line break, so that the first line kept is a whole one.
+    qsizetype cut = m_standardError.size() - standardErrorLimit;
+    const qsizetype lineEnd = m_standardError.indexOf('\n', cut);
+    if (lineEnd >= 0)
+        cut = lineEnd + 1;
+    m_standardError.remove(0, cut);
 }
 
 void ProcessRunner::report(const Result &result) {

@@ -11,19 +11,29 @@
 
 /// Runs one child program with an argument list (never a command string, so no
 /// argument can turn into another) and streams its standard output to a sink. The
-/// child's standard error is discarded and nothing of the runner's own reaches the
-/// sink. One runner serves one run.
+/// child's standard error is kept apart (its last standardErrorLimit bytes) and
+/// handed over with the result; nothing of the runner's own reaches the sink. One
+/// runner serves one run.
 class ProcessRunner : public QObject {
     Q_OBJECT
 
 public:
     using OutputSink = std::function<void(QByteArrayView bytes)>;
 
+    /// The most of the child's standard error a result carries: the end of it, where
+    /// a tool that gives up says why.
+    static constexpr qsizetype standardErrorLimit = 64 * 1024;
+
     struct Result {
         enum class Kind { Exited, Crashed, FailedToStart };
         Kind kind = Kind::FailedToStart;
-        int exitCode = -1; ///< Only for Kind::Exited.
-        QString error;     ///< What the system said, for Crashed and FailedToStart.
+        /// For Kind::Exited the exit code. For Kind::Crashed what the system reports
+        /// instead: the signal's number on Unix, the exception or termination code on Windows.
+        int exitCode = -1;
+        QString error; ///< What the system said, for Crashed and FailedToStart.
+        /// What the child wrote to its standard error (the end of it, when it wrote more
+        /// than standardErrorLimit bytes).
+        QByteArray standardError;
 
         /// The child ran and exited with code 0.
         bool succeeded() const { return kind == Kind::Exited && exitCode == 0; }
@@ -53,10 +63,12 @@ signals:
 
 private:
     void forwardOutput();
+    void keepStandardError();
     void report(const Result &result);
 
     OutputSink m_sink;
     QProcess m_process;
+    QByteArray m_standardError;
     bool m_reported = false;
 #ifdef Q_OS_WIN
     void *m_created = nullptr; ///< The PROCESS_INFORMATION of the child being started.

@@ -174,6 +174,25 @@ private slots:
         QCOMPARE(s.consoleLines(), QStringList{});
     }
 
+    // A firmware server that serves the tool's 5.x generation, which words the end of
+    // an erase differently, still gets both pages to the end.
+    void bothPagesCompleteWithTheNewerToolGeneration() {
+        WindowSession s;
+        QVERIFY2(s.open(), qPrintable(s.error()));
+        QVERIFY(s.world().setToolScript({"generation 5", "default"}));
+        QVERIFY(s.choosePort());
+        for (const QString page : {QStringLiteral("Reset"), QStringLiteral("Flash")}) {
+            QVERIFY(s.selectPage(page));
+            QTRY_COMPARE(s.selectedPage(), page);
+            QVERIFY(s.runToEnd());
+            QCOMPARE(s.status(), QStringLiteral("Complete"));
+        }
+        QVERIFY(s.consoleLines().contains("Hash of data verified."));
+        QVERIFY(s.selectPage("Reset"));
+        QTRY_VERIFY(s.consoleLines().contains("Flash memory erased successfully in 0.1 seconds."));
+        QVERIFY(s.consoleLines().contains("> Completed Erase Chip"));
+    }
+
     void failedRuns_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("missingPath");
@@ -197,13 +216,23 @@ private slots:
         QTest::newRow("tool verifies, then exits 1")
             << "Flash" << QString() << QStringList{"out Hash of data verified.", "exit 1"}
             << QStringList{"Download Files: done", "Download Tools: done", "Install Firmware: fail"}
-            << QStringList{"Hash of data verified.", "> Failed Install Firmware, halting"};
+            << QStringList{"Hash of data verified.", "The flashing tool exited with code 1",
+                           "> Failed Install Firmware, halting"};
         QTest::newRow("erase without its marker")
             << "Reset" << QString()
             << QStringList{"out Connecting...", "out A fatal error occurred", "exit 2"}
             << QStringList{"Download Files: done", "Download Tools: done", "Erase Chip: fail",
                            "Install Firmware: waiting"}
-            << QStringList{"A fatal error occurred", "> Failed Erase Chip, halting"};
+            << QStringList{"A fatal error occurred", "The flashing tool exited with code 2",
+                           "> Failed Erase Chip, halting"};
+        // The 5.x generation reports on standard error; a failed run shows it.
+        QTest::newRow("tool of the 5.x generation, no board answers")
+            << "Reset" << QString() << QStringList{"generation 5", "no-board", "default"}
+            << QStringList{"Download Files: done", "Download Tools: done", "Erase Chip: fail",
+                           "Install Firmware: waiting"}
+            << QStringList{"Connecting....",
+                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.",
+                           "The flashing tool exited with code 2", "> Failed Erase Chip, halting"};
     }
 
     void failedRuns() {

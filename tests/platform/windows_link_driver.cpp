@@ -3,6 +3,7 @@
 // use against the import libraries. Never run; the calls only have to be linked.
 #include "ChildProcessJob.h"
 #include "CodePageText.h"
+#include "ForegroundHandover.h"
 #include "ParentConsole.h"
 #include "WindowsBackdrop.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char **) {
     bool linked = micaBackdropAvailable();
     linked = applyMicaBackdrop(nullptr, false) || linked;
     linked = tieSuspendedChildToThisProgram(nullptr) || suspendedCreationFlag() != 0 || linked;
+    linked = letProcessTakeForeground(0) || linked;
     linked = attachStandardOutputToParentConsole() || linked;
     linked = !wideFromCodePage("", 0).empty() || linked;
     return linked ? 1 : 0;

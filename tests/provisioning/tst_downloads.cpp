@@ -1,5 +1,6 @@
 #include "DownloadJob.h"
 #include "HttpsTestServer.h"
+#include "LinePattern.h"
 #include "PlatformDescription.h"
 #include "Settings.h"
 #include "StepList.h"
@@ -19,7 +20,12 @@
 #include <QTest>
 #include <QTimer>
 
+
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 using Response = HttpsTestServer::Response;
 
@@ -142,6 +148,40 @@ public:
 /// Short enough to keep the tests quick, long enough that a loaded machine does not
 /// fall silent for it between the handshake and the answer.
 const QString shortIdleTimeout = QStringLiteral("1");
+
+/// A small file system (64 KiB of memory) mounted over a folder for the life of the
+/// object. It is mounted only in a mount namespace of the test's own, which
+/// in_mount_namespace.sh starts and announces, so that a test that crashes leaves no
+/// mount on the machine; elsewhere isMounted() is false.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder)
+        : m_folder(QFile::encodeName(folder)) {
+#ifdef Q_OS_LINUX
+        if (qEnvironmentVariableIsSet("TESSARO_OWN_MOUNT_NAMESPACE"))
+            m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+#endif
+    }
+    ~SmallFileSystem() {
+#ifdef Q_OS_LINUX
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+#endif
+    }
+    bool isMounted() const { return m_mounted; }
+    bool makeReadOnly() {
+#ifdef Q_OS_LINUX
+        return ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                       nullptr) == 0;
+#else
+        return false;
+#endif
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 /// A loopback port with nothing listening on it.
 QString closedHost() {
@@ -502,7 +542,8 @@ private slots:
         } else {
             QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
             QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old"));
-            QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+            QCOMPARE(h.log().lines(), (QStringList{"Starting download...",
+                                                   "Could not download /utils/linux/flasher: more than 5 redirects"}));
         }
     }
 
@@ -522,66 +563,90 @@ private slots:
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         QCOMPARE(plain.requests().size(), 0);
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
-        QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+        QCOMPARE(h.log().lines(),
+                 (QStringList{"Starting download...", "Could not download /utils/linux/flasher: the server "
+                                                      "redirected to " +
+                                                          plain.url("/flasher").toString() + ", which is not HTTPS"}));
     }
 
-    // Errors of the transfer or the disk: false, and the log keeps what it had.
-    void otherErrorsKeepTheLog_data() {
+    // Errors of the transfer or the disk: false, the log keeps what it had, and one
+    // line names the file and the cause the network or the file system gave.
+    void failuresSayWhy_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QStringList>("expectedLines"); // <d> stands for the support directory
+        // <d> stands for the support directory; a '*' in the last line for the text that
+        // Qt, OpenSSL or the system words in its own way.
+        QTest::addColumn<QStringList>("expectedLines");
         QTest::addColumn<QStringList>("replacedImages");
 
-        QTest::newRow("network down")
-            << "down" << QStringList{"Starting firmware download..."} << QStringList{};
+        const QString firmwareRequest = QStringLiteral("Starting firmware download...");
+        const QStringList throughFirstImage{firmwareRequest, "Saving file...", "Saved in <d>/firmware.bin"};
+        const QStringList throughSecondImage = throughFirstImage + QStringList{"Starting boot partition download...",
+                                                                               "Saving file...",
+                                                                               "Saved in <d>/boot_app0.bin"};
+
+        QTest::newRow("refused port")
+            << "down" << QStringList{firmwareRequest, "Could not download /firmware.bin: connection refused"}
+            << QStringList{};
+        QTest::newRow("certificate from an untrusted authority")
+            << "untrusted"
+            << QStringList{firmwareRequest,
+                           "Could not download /firmware.bin: the server's certificate is not trusted (*)"}
+            << QStringList{};
         QTest::newRow("no TLS at the server")
-            << "plain" << QStringList{"Starting firmware download..."} << QStringList{};
+            << "plain"
+            << QStringList{firmwareRequest, "Could not download /firmware.bin: the secure connection failed (*)"}
+            << QStringList{};
         QTest::newRow("connection cut mid-body on the first image")
-            << "cut0" << QStringList{"Starting firmware download..."} << QStringList{};
+            << "cut0"
+            << QStringList{firmwareRequest, "Could not download /firmware.bin: the transfer broke off (the server "
+                                            "closed the connection)"}
+            << QStringList{};
         QTest::newRow("connection cut mid-body on the third image")
-            << "cut2" << QStringList{"Starting firmware download...",
-                                     "Saving file...",
-                                     "Saved in <d>/firmware.bin",
-                                     "Starting boot partition download...",
-                                     "Saving file...",
-                                     "Saved in <d>/boot_app0.bin",
-                                     "Starting bootloader download..."}
+            << "cut2"
+            << throughSecondImage + QStringList{"Starting bootloader download...",
+                                                "Could not download /bootloaders/bootloader_dio_40m.bin: the "
+                                                "transfer broke off (the server closed the connection)"}
             << QStringList{"firmware.bin", "boot_app0.bin"};
         QTest::newRow("image cannot be written")
-            << "unwritable"
-            << QStringList{"Starting firmware download...", "Saving file...", "Saved in <d>/firmware.bin"}
+            << "unwritable" << throughFirstImage + QStringList{"Could not save firmware.bin: *"} << QStringList{};
+        QTest::newRow("support directory blocked by a file")
+            << "nodir"
+            << QStringList{firmwareRequest, "Saving file...",
+                           "Cannot create the support directory <d>/not a directory: *"}
             << QStringList{};
-        QTest::newRow("support directory unavailable")
-            << "nodir" << QStringList{"Starting firmware download...", "Saving file..."} << QStringList{};
+        QTest::newRow("read-only support directory")
+            << "mount-readonly" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << QStringList{};
+        QTest::newRow("full file system")
+            << "mount-full"
+            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << QStringList{};
         // Refused at the headers: the server sends one byte of its announced body and
         // waits, so only an early refusal ends the step with the line.
         QTest::newRow("first image announced larger than the limit")
-            << "huge-announced0"
-            << QStringList{"Starting firmware download...", "/firmware.bin is larger than 128 MiB"}
+            << "huge-announced0" << QStringList{firmwareRequest, "/firmware.bin is larger than 128 MiB"}
             << QStringList{};
         QTest::newRow("third image over the limit, length not announced")
             << "huge-streamed2"
-            << QStringList{"Starting firmware download...",
-                           "Saving file...",
-                           "Saved in <d>/firmware.bin",
-                           "Starting boot partition download...",
-                           "Saving file...",
-                           "Saved in <d>/boot_app0.bin",
-                           "Starting bootloader download...",
-                           "/bootloaders/bootloader_dio_40m.bin is larger than 128 MiB"}
+            << throughSecondImage + QStringList{"Starting bootloader download...",
+                                                "/bootloaders/bootloader_dio_40m.bin is larger than 128 MiB"}
             << QStringList{"firmware.bin", "boot_app0.bin"};
         QTest::newRow("server silent from the start (no TLS handshake)")
-            << "silent-connection" << QStringList{"Starting firmware download..."} << QStringList{};
+            << "silent-connection"
+            << QStringList{firmwareRequest, "Could not download /firmware.bin: no answer for 1 s"}
+            << QStringList{};
         QTest::newRow("server silent after the second request")
             << "silent-answer1"
-            << QStringList{"Starting firmware download...", "Saving file...", "Saved in <d>/firmware.bin",
-                           "Starting boot partition download..."}
+            << throughFirstImage + QStringList{"Starting boot partition download...",
+                                               "Could not download /bootloaders/boot_app0.bin: no answer for 1 s"}
             << QStringList{"firmware.bin"};
         // Exactly the limit is not refused at the headers; the silence ends it.
         QTest::newRow("first image announced at the limit, silent mid-body")
-            << "silent-body0" << QStringList{"Starting firmware download..."} << QStringList{};
+            << "silent-body0" << QStringList{firmwareRequest, "Could not download /firmware.bin: no answer for 1 s"}
+            << QStringList{};
     }
 
-    void otherErrorsKeepTheLog() {
+    void failuresSayWhy() {
         QFETCH(QString, fault);
         QFETCH(QStringList, expectedLines);
         QFETCH(QStringList, replacedImages);
@@ -590,6 +655,7 @@ private slots:
         QVERIFY(h.listening());
         ClearTextServer clearText;
         SilentServer silent;
+        HttpsTestServer untrusted(HttpsTestServer::Transport::TlsUntrusted);
         QMap<QByteArray, Response> routes = newImageRoutes();
         // The faulty answer for the image whose index ends the fault's name.
         Response faulty = Response::ok(newBody(fault.right(1).toInt()));
@@ -607,12 +673,30 @@ private slots:
         }
         if (fault.at(fault.size() - 1).isDigit())
             routes.insert(imagePaths.at(fault.right(1).toInt()).toUtf8(), faulty);
+        // More than the small file system below can hold.
+        if (fault == "mount-full")
+            routes.insert(imagePaths.at(0).toUtf8(), Response::ok(QByteArray(512 * 1024, 'f')));
         h.server().setRoutes(routes);
         if (fault.startsWith("silent") || fault.startsWith("huge"))
             h.configure(h.server().hostAndPort(), {}, shortIdleTimeout);
+
+        std::optional<SmallFileSystem> mounted;
+        if (fault.startsWith("mount")) {
+            QVERIFY(QDir().mkpath(h.directory()));
+            mounted.emplace(h.directory());
+            if (!mounted->isMounted())
+                QSKIP("mounting needs a mount namespace; ctest runs this row in one (tst_downloads_mounted)");
+        }
         h.putOldImages();
+        if (fault == "mount-readonly")
+            QVERIFY(mounted->makeReadOnly());
+
         if (fault == "down") {
             h.configure(closedHost());
+        } else if (fault == "untrusted") {
+            untrusted.setRoutes(newImageRoutes());
+            QVERIFY(untrusted.listen());
+            h.configure(untrusted.hostAndPort());
         } else if (fault == "plain") {
             QVERIFY(clearText.listen(QHostAddress::LocalHost, 0));
             h.configure(clearText.hostAndPort());
@@ -633,13 +717,15 @@ private slots:
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         expectedLines.replaceInStrings(QStringLiteral("<d>"), h.directory());
-        QCOMPARE(h.log().lines().join(" | "), expectedLines.join(" | "));
+        const QStringList lines = h.log().lines();
+        QCOMPARE(lines.mid(0, lines.size() - 1).join(" | "), expectedLines.mid(0, expectedLines.size() - 1).join(" | "));
+        QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLines.constLast()), qPrintable(lines.join(" | ")));
+        QVERIFY(!lines.constLast().contains('\n'));
         for (int i = 0; i < 4; ++i) {
             const QString name = imageFiles.at(i);
             if (fault == "unwritable" && name == "firmware.bin")
                 continue;
-            QCOMPARE(readFile(h.filePath(name)),
-                     replacedImages.contains(name) ? newBody(i) : QByteArray("old"));
+            QCOMPARE(readFile(h.filePath(name)), replacedImages.contains(name) ? newBody(i) : QByteArray("old"));
         }
         QStringList leftOver = QDir(h.directory()).entryList(QDir::Files | QDir::Hidden);
         leftOver.removeAll(QStringLiteral("not a directory"));

@@ -1,5 +1,6 @@
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
+#include "LinePattern.h"
 #include "PlatformDescription.h"
 #include "ProcessRunner.h"
 #include "StepList.h"
@@ -149,7 +150,13 @@ private slots:
         QTest::newRow("install: marker in an unterminated last line")
             << install << QStringList{"raw Hash of data verified."} << none << true << true;
         QTest::newRow("install: the other step's marker") << install << eraseMarker << none << true << false;
+        QTest::newRow("erase: marker of the 5.x generation")
+            << erase << QStringList{"out Flash memory erased successfully in 0.1 seconds."} << none << true << true;
         QTest::newRow("erase: stand-in's own run") << erase << QStringList{"<none>"} << none << true << true;
+        QTest::newRow("erase: stand-in's own run, 5.x wording")
+            << erase << QStringList{"generation 5", "default"} << none << true << true;
+        QTest::newRow("install: stand-in's own run, 5.x wording")
+            << install << QStringList{"generation 5", "default"} << none << true << true;
         QTest::newRow("install: stand-in's own run")
             << install << QStringList{"<none>"} << none << true << true;
     }
@@ -205,6 +212,128 @@ private slots:
         QCOMPARE(h.testStore().printedLines(), toolLines);
     }
 
+    // A failed run ends with one line that says why, after the tool's standard error of
+    // this run; a run that succeeds keeps its standard error hidden.
+    void failedRunsSayWhy_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("fault");      // what is done to the tool besides its script
+        QTest::addColumn<QStringList>("script"); // empty: the stand-in's own run
+        // The log after the run; <tool> and <d> stand for the tool's path and the support
+        // directory, a '*' in the last line for the system's own words.
+        QTest::addColumn<QStringList>("expectedLog");
+
+        const QString erase = QStringLiteral("Erase Chip");
+        const QString install = QStringLiteral("Install Firmware");
+        const QString code2 = QStringLiteral("The flashing tool exited with code 2");
+        const QString noEraseMarker = QStringLiteral(
+            R"(The flashing tool exited with code 0 but did not print "Chip erase completed" or )"
+            R"("Flash memory erased successfully")");
+
+        // The system's words; on Windows "the system cannot find the file specified" and
+        // "access is denied".
+        QTest::newRow("missing tool") << install << "missing" << QStringList{}
+                                      << QStringList{"Could not start the flashing tool <tool>: "
+#ifdef Q_OS_WIN
+                                                     "*"
+#else
+                                                     "no such file or directory"
+#endif
+                                      };
+        QTest::newRow("tool not executable") << erase << "not-executable" << QStringList{}
+                                             << QStringList{"Could not start the flashing tool <tool>: "
+#ifdef Q_OS_WIN
+                                                            "*"
+#else
+                                                            "permission denied"
+#endif
+                                             };
+        QTest::newRow("support directory blocked by a file")
+            << install << "nodir" << QStringList{}
+            << QStringList{"Cannot create the support directory <d>/flasher/inside a file: *"};
+        QTest::newRow("exit code 2, standard error shown after standard output")
+            << install << ""
+            << QStringList{"err first complaint", "out Connecting....", "err A fatal error occurred: no board",
+                           "exit 2"}
+            << QStringList{"Connecting....", "first complaint", "A fatal error occurred: no board", code2};
+        QTest::newRow("erase: exit code 2 without the marker")
+            << erase << "" << QStringList{"out Connecting....", "exit 2"} << QStringList{"Connecting....", code2};
+        QTest::newRow("install: marker, then exit 1")
+            << install << "" << QStringList{"out Hash of data verified.", "exit 1"}
+            << QStringList{"Hash of data verified.", "The flashing tool exited with code 1"};
+        QTest::newRow("erase: exit 0 without the marker")
+            << erase << "" << QStringList{"out Erasing...", "err the marker is on standard error only",
+                                          "err Chip erase completed"}
+            << QStringList{"Erasing...", "the marker is on standard error only", "Chip erase completed",
+                           noEraseMarker};
+        QTest::newRow("install: exit 0 without the marker")
+            << install << "" << QStringList{"out Writing..."}
+            << QStringList{"Writing...",
+                           R"(The flashing tool exited with code 0 but did not print "Hash of data verified")"};
+        QTest::newRow("5.x generation, no board answers")
+            << erase << "" << QStringList{"generation 5", "no-board", "default"}
+            << QStringList{"Stand-in flasher", "Connecting....",
+                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2};
+        QTest::newRow("4.x generation, no board answers: its error is on standard output")
+            << install << "" << QStringList{"no-board", "default"}
+            << QStringList{"Stand-in flasher", "Connecting....",
+                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2};
+#ifdef Q_OS_UNIX
+        QTest::newRow("tool killed by a signal")
+            << install << "killed" << QStringList{"out started", "err about to wait", "sleep 600000"}
+            << QStringList{"started", "about to wait", "The flashing tool was ended by signal 9 (Killed)"};
+#endif
+    }
+
+    void failedRunsSayWhy() {
+        QFETCH(QString, step);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, expectedLog);
+
+        Harness h;
+        QVERIFY(h.installTool());
+        h.writeImages();
+        const QString pidFile = QDir(h.directory()).filePath(QStringLiteral("pid"));
+        if (fault == "killed")
+            script.prepend("pid " + pidFile);
+        if (!script.isEmpty())
+            QVERIFY(h.setScript(script));
+        if (fault == "missing") {
+            QVERIFY(QFile::remove(h.toolPath()));
+        } else if (fault == "not-executable") {
+            QVERIFY(QFile::setPermissions(h.toolPath(), QFile::ReadOwner | QFile::WriteOwner));
+        } else if (fault == "nodir") {
+            h.useSupportDirectory(QDir(h.directory()).filePath("flasher/inside a file"));
+        }
+
+        std::optional<StepOutcome> outcome;
+        if (fault == "killed") {
+#ifdef Q_OS_UNIX
+            bool completed = false;
+            findStep(h.store().resetActions(), step)
+                ->run(StepContext{port, &h.log()}, [&](StepOutcome o) {
+                    outcome = o;
+                    completed = true;
+                });
+            QTRY_VERIFY(h.log().lines().contains(QStringLiteral("started")) && QFile::exists(pidFile));
+            const QStringList pid = readLines(pidFile);
+            QCOMPARE(::kill(pid_t(pid.value(0).toLongLong()), SIGKILL), 0);
+            QTRY_VERIFY(completed);
+#endif
+        } else {
+            outcome = h.run(step);
+        }
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        expectedLog.replaceInStrings(QStringLiteral("<tool>"), h.toolPath());
+        expectedLog.replaceInStrings(QStringLiteral("<d>"), h.directory());
+        const QStringList lines = h.log().lines();
+        QCOMPARE(lines.mid(0, lines.size() - 1), expectedLog.mid(0, expectedLog.size() - 1));
+        QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
+        // The tool's lines, standard error included, are printed; the program's own line is not.
+        QCOMPARE(h.testStore().printedLines(), expectedLog.mid(0, expectedLog.size() - 1));
+    }
+
     // Every argument reaches the tool whole, with the directory's spaces, quotes and dash.
     void argumentsReachTheToolUnbroken() {
         Harness h;
@@ -233,9 +362,6 @@ private slots:
             QTest::addRow("%s: serial library error", qPrintable(step))
                 << step << "serial"
                 << "Serial error: Permission denied (code 13)";
-            QTest::addRow("%s: support directory unavailable", qPrintable(step))
-                << step << "nodir"
-                << "Cannot create the support directory";
         }
     }
 
@@ -254,8 +380,6 @@ private slots:
             FakePort broken = FakePort::adapter(port);
             broken.lookupError = SerialError{QStringLiteral("Permission denied"), 13};
             h.ports().setPorts({broken});
-        } else if (fault == "nodir") {
-            h.useSupportDirectory(QDir(h.directory()).filePath("flasher/inside a file"));
         }
 
         const auto outcome = h.run(step);

@@ -51,8 +51,34 @@ private slots:
         QCOMPARE(result.kind, ProcessRunner::Result::Kind::Exited);
         QCOMPARE(result.exitCode, 3);
         QVERIFY(!result.succeeded());
+        QCOMPARE(result.standardError, QByteArray("on standard error\n"));
         QTest::qWait(0);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // A child that writes more to standard error than a result carries neither stalls
+    // nor fills the memory: the result keeps the end, from the start of a line.
+    void aChattyStandardErrorKeepsItsEnd() {
+        QStringList directives;
+        const int lines = 3000; // about 100 KiB
+        for (int i = 0; i < lines; ++i)
+            directives.append(QStringLiteral("err complaint %1 ").arg(i, 5, 10, QLatin1Char('0')) +
+                              QString(20, QLatin1Char('x')));
+        directives.append(QStringLiteral("out done"));
+        ScriptedTool script(directives);
+        QByteArray received;
+        ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
+        QSignalSpy finished(&runner, &ProcessRunner::finished);
+        runner.run(tool, {});
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(received, QByteArray("done\n"));
+        const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
+        QVERIFY(result.succeeded());
+        QVERIFY(result.standardError.size() <= ProcessRunner::standardErrorLimit);
+        QVERIFY(result.standardError.size() > ProcessRunner::standardErrorLimit / 2);
+        QVERIFY(result.standardError.startsWith("complaint "));
+        QVERIFY(result.standardError.endsWith(QStringLiteral("complaint %1 ").arg(lines - 1, 5, 10, QLatin1Char('0')).toUtf8() +
+                                              QByteArray(20, 'x') + '\n'));
     }
 
     void aProgramThatCannotStartIsReportedOnce() {

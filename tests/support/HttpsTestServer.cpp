@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <list>
+
 namespace {
 
 bool runOpenssl(const QString &workDir, const QStringList &arguments) {
@@ -46,19 +48,16 @@ std::unique_ptr<TestCertificates> readCertificates(const QString &folder) {
     return certs;
 }
 
-std::unique_ptr<TestCertificates> makeCertificates() {
-    // A test run where no openssl command can be started (Windows programs under Wine)
-    // is handed certificates made beforehand by the same commands.
-    const QString madeBefore = qEnvironmentVariable("TESSARO_TEST_CERTIFICATES");
-    if (!madeBefore.isEmpty())
-        return readCertificates(madeBefore);
-
-    static QTemporaryDir dir; // kept for the whole process: caFile points into it
-    if (!dir.isValid())
+/// A certificate authority named `authority` and a server certificate it signed.
+std::unique_ptr<TestCertificates> makeCertificates(const QString &authority) {
+    // Removed at the process's end, not before: caFile points into it.
+    static std::list<QTemporaryDir> folders;
+    QTemporaryDir *dir = &folders.emplace_back();
+    if (!dir->isValid())
         return nullptr;
-    const QString d = dir.path();
+    const QString d = dir->path();
     {
-        QFile ext(dir.filePath(QStringLiteral("server.ext")));
+        QFile ext(dir->filePath(QStringLiteral("server.ext")));
         if (!ext.open(QIODevice::WriteOnly))
             return nullptr;
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
@@ -70,7 +69,7 @@ std::unique_ptr<TestCertificates> makeCertificates() {
     const QStringList rsa{"-newkey", "rsa:2048", "-nodes"};
     if (!runOpenssl(d, QStringList{"req", "-x509"} + rsa +
                            QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
-                                       "/CN=Tessaro Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                                       "/CN=" + authority, "-addext", "basicConstraints=critical,CA:TRUE",
                                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"}))
         return nullptr;
     if (!runOpenssl(d,
@@ -84,10 +83,27 @@ std::unique_ptr<TestCertificates> makeCertificates() {
     return readCertificates(d);
 }
 
+// A test run where no openssl command can be started (Windows programs under Wine) is
+// handed certificates made beforehand by the same commands, the untrusted ones in the
+// subfolder "untrusted".
+std::unique_ptr<TestCertificates> madeOrHanded(const QString &authority, const QString &subfolder) {
+    const QString handed = qEnvironmentVariable("TESSARO_TEST_CERTIFICATES");
+    if (!handed.isEmpty())
+        return readCertificates(QDir(handed).filePath(subfolder));
+    return makeCertificates(authority);
+}
+
 } // namespace
 
 const TestCertificates *TestCertificates::get() {
-    static const std::unique_ptr<TestCertificates> certificates = makeCertificates();
+    static const std::unique_ptr<TestCertificates> certificates =
+        madeOrHanded(QStringLiteral("Tessaro Test CA"), QStringLiteral("."));
+    return certificates.get();
+}
+
+const TestCertificates *TestCertificates::untrusted() {
+    static const std::unique_ptr<TestCertificates> certificates =
+        madeOrHanded(QStringLiteral("Tessaro Untrusted Test CA"), QStringLiteral("untrusted"));
     return certificates.get();
 }
 
@@ -139,9 +155,9 @@ HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &
 HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
     : QObject(parent)
     , m_transport(transport) {
-    if (transport == Transport::Tls) {
+    if (transport != Transport::Plain) {
         auto server = std::make_unique<QSslServer>();
-        if (const TestCertificates *certs = TestCertificates::get()) {
+        if (const TestCertificates *certs = certificates()) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
             config.setLocalCertificate(certs->server);
             config.setPrivateKey(certs->serverKey);
@@ -174,8 +190,20 @@ void HttpsTestServer::setOffersHttp2(bool offers) {
     server->setSslConfiguration(config);
 }
 
+const TestCertificates *HttpsTestServer::certificates() const {
+    switch (m_transport) {
+    case Transport::Tls:
+        return TestCertificates::get();
+    case Transport::TlsUntrusted:
+        return TestCertificates::untrusted();
+    case Transport::Plain:
+        break;
+    }
+    return nullptr;
+}
+
 bool HttpsTestServer::listen() {
-    if (m_transport == Transport::Tls && !TestCertificates::get())
+    if (m_transport != Transport::Plain && !certificates())
         return false;
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
@@ -189,7 +217,7 @@ QString HttpsTestServer::hostAndPort() const {
 }
 
 QUrl HttpsTestServer::url(const QString &path) const {
-    const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    const QString scheme = m_transport == Transport::Plain ? QStringLiteral("http") : QStringLiteral("https");
     return QUrl(scheme + QStringLiteral("://") + hostAndPort() +
                 (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
 }

@@ -30,6 +30,9 @@ struct TestCertificates {
 
     /// Fails the calling test (QVERIFY-style) through the returned null value if openssl fails.
     static const TestCertificates *get();
+    /// Another authority and server certificate of the same kind, which nothing is
+    /// ever told to trust: a server the system does not know.
+    static const TestCertificates *untrusted();
     /// Makes every TLS client of this process trust the test CA, beside the system's.
     static void trustInThisProcess();
 };
@@ -83,7 +86,8 @@ public:
 
     using Handler = std::function<Response(const Request &)>;
 
-    enum class Transport { Tls, Plain };
+    /// TLS with the trusted test certificate, TLS with the untrusted one, or in the clear.
+    enum class Transport { Tls, TlsUntrusted, Plain };
 
     explicit HttpsTestServer(Transport transport = Transport::Tls, QObject *parent = nullptr);
     ~HttpsTestServer() override;
@@ -110,6 +114,7 @@ signals:
     void requestReceived(const HttpsTestServer::Request &request);
 
 private:
+    const TestCertificates *certificates() const;
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);

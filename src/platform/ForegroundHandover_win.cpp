@@ -1,0 +1,7 @@
+#include "ForegroundHandover.h"
+
+#include <windows.h>
+
+bool letProcessTakeForeground(unsigned long processId) {
+    return AllowSetForegroundWindow(processId) != FALSE;
+}
