@@ -677,7 +677,9 @@ private slots:
         if (fault == "mount-full")
             routes.insert(imagePaths.at(0).toUtf8(), Response::ok(QByteArray(512 * 1024, 'f')));
         h.server().setRoutes(routes);
-        if (fault.startsWith("silent") || fault.startsWith("huge"))
+        // A streamed body keeps the connection busy; on a loaded machine the server may
+        // still pause for longer than the short limit, which is not what the row is about.
+        if (fault.startsWith("silent") || fault.startsWith("huge-announced"))
             h.configure(h.server().hostAndPort(), {}, shortIdleTimeout);
 
         std::optional<SmallFileSystem> mounted;
