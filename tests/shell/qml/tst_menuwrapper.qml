@@ -39,6 +39,7 @@ Item {
             Store.commandFlashProvider.clear();
             Store.commandResetProvider.clear();
             helper.forgetPrinted();
+            PageStorage.clear();
             frame = createTemporaryObject(frameComponent, root);
             waitForRendering(frame);
             menuSelections.target = menu();
@@ -239,6 +240,39 @@ Item {
             compare(againCard.commandProvider, Store.commandFlashProvider);
             compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
             compare(findChild(againCard, "startButton").enabled, true);
+        }
+
+        function progressList() {
+            const list = findChild(findChild(frame, "actionCard"), "progressList");
+            tryVerify(() => list.contentHeight > list.height + 100, 1000, "the list scrolls at this size");
+            return list;
+        }
+
+        // Each page's progress list opens where it was left, whether the page is reached
+        // from the other operation page (the card is replaced in place) or from a page of
+        // another kind (the whole page is built again).
+        function test_progressListKeepsEachPagesPlace_data() {
+            return [
+                { tag: "direct", path: ["Reset", "Flash", "Reset", "Flash"] },
+                { tag: "through Register", path: ["Register", "Reset", "Register", "Flash"] }
+            ];
+        }
+        function test_progressListKeepsEachPagesPlace(data) {
+            const places = { "Flash": 60 };
+            progressList().contentY = places["Flash"];
+            for (const name of data.path) {
+                select(name);
+                if (name === "Register")
+                    continue;
+                const list = progressList();
+                if (places[name] === undefined) {
+                    compare(list.contentY, 0, name + " opens at its top the first time");
+                    places[name] = 90;
+                    list.contentY = places[name];
+                } else {
+                    tryCompare(list, "contentY", places[name], 1000, name);
+                }
+            }
         }
 
         function test_pagesOfOtherKindsCrossFade() {

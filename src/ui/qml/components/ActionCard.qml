@@ -57,9 +57,13 @@ Rectangle {
                 // for the same page opens where the last one was left.
                 readonly property string storageKey: card.label + "listView"
                 property bool restored: false
+                // A card that replaces another in place is first laid out without a
+                // width, which leaves its rows out of the column: a place restored then
+                // would be cut short to the heading.
+                property bool rowsLaidOut: false
                 // Restored once laid out, saved from then on.
                 function restore() {
-                    if (restored || height <= 0 || progressColumn.implicitHeight <= 0)
+                    if (restored || height <= 0 || !rowsLaidOut)
                         return
                     const saved = PageStorage.offset(storageKey)
                     if (saved !== undefined)
@@ -68,7 +72,12 @@ Rectangle {
                 }
                 onHeightChanged: restore()
                 onContentHeightChanged: restore()
-                onContentYChanged: if (restored) PageStorage.setOffset(storageKey, contentY)
+                // A move before the rows are laid out (the list's own reveal, a quick
+                // user) is a place of its own, which the stored one must not undo.
+                onContentYChanged: {
+                    restored = true
+                    PageStorage.setOffset(storageKey, contentY)
+                }
 
                 // A short window shows only part of the list: keep the row that just
                 // changed (the running step, then the outcome) in view.
@@ -89,6 +98,11 @@ Rectangle {
                     Accessible.role: Accessible.List
                     Accessible.name: "Progress"
 
+                    onPositioningComplete: {
+                        progressList.rowsLaidOut = width > 0 && stepRows.count === (card.actions ? card.actions.items.length : 0)
+                        progressList.restore()
+                    }
+
                     Text {
                         text: "Progress"
                         font.family: Theme.textFamily
@@ -102,6 +116,7 @@ Rectangle {
                     }
 
                     Repeater {
+                        id: stepRows
                         model: card.actions ? card.actions.items : []
 
                         ProgressCard {
