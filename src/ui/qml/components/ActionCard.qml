@@ -45,7 +45,14 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                contentHeight: progressColumn.implicitHeight + 40
+                // Where the heading and the gap below it end, in the list's content.
+                readonly property real headingEnd: progressColumn.y + headingGap.y + headingGap.height
+                // A list that scrolls at all can scroll past its heading: with the last
+                // row in view, the heading is then out of view instead of cut.
+                contentHeight: {
+                    const rows = progressColumn.implicitHeight + 40
+                    return rows > height ? Math.max(rows, headingEnd + height) : rows
+                }
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     Accessible.name: "Progress"
@@ -80,14 +87,25 @@ Rectangle {
                 }
 
                 // A short window shows only part of the list: keep the row that just
-                // changed (the running step, then the outcome) in view.
+                // changed (the running step, then the outcome) in view, and the heading
+                // whole or out of view, never cut.
                 function reveal(item) {
-                    const top = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y - 20
-                    const bottom = top + item.height + 40
-                    if (top < contentY)
-                        contentY = Math.max(0, top)
-                    else if (bottom > contentY + height)
-                        contentY = Math.max(0, Math.min(bottom, contentHeight) - height)
+                    const itemTop = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y
+                    const itemBottom = itemTop + item.height
+                    const top = itemTop - 20
+                    const bottom = itemBottom + 20
+                    let y = contentY
+                    if (top < y)
+                        y = Math.max(0, top)
+                    else if (bottom > y + height)
+                        y = Math.max(0, bottom - height)
+                    const headingTop = progressColumn.y + heading.y
+                    if (y > headingTop && y < headingEnd) {
+                        // Up to the whole heading if the row still fits below it, else
+                        // past the heading and its gap.
+                        y = itemBottom <= headingTop + height ? headingTop : headingEnd
+                    }
+                    contentY = y
                 }
 
                 Column {
@@ -104,6 +122,8 @@ Rectangle {
                     }
 
                     Text {
+                        id: heading
+                        objectName: "progressHeading"
                         text: "Progress"
                         font.family: Theme.textFamily
                         font.pixelSize: 30
@@ -111,6 +131,7 @@ Rectangle {
                         color: Theme.bodyTextColor
                     }
                     Item {
+                        id: headingGap
                         width: 1
                         height: 15
                     }
