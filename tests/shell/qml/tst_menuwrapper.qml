@@ -275,6 +275,32 @@ Item {
             }
         }
 
+        // The newest line is built and lies wholly inside the console's view.
+        function newestLineInView(lines) {
+            const item = lines.itemAtIndex(lines.count - 1);
+            return item !== null && !lines.moving && item.y >= lines.contentY - 1
+                && item.y + item.height <= lines.contentY + lines.height + 1;
+        }
+
+        // Toggling the menu re-wraps the console's lines; the console still shows the
+        // newest one.
+        function test_consoleKeepsItsNewestLineThroughAMenuToggle() {
+            // One row in the collapsed look, two in the expanded one.
+            for (let i = 0; i < 40; ++i)
+                helper.publish(Store.commandFlashProvider, "Saved in /tmp/Tessaro Tools-oBaHLo/support/flasher, line " + i);
+            helper.publish(Store.commandFlashProvider, "> Failed Erase Chip, halting");
+            const lines = findChild(frame, "lines");
+            tryVerify(() => newestLineInView(lines), 2000);
+            const collapsed = menu().width;
+            for (const expanded of [true, false]) {
+                const rowsBefore = lines.itemAtIndex(lines.count - 2).height;
+                mouseClick(findChild(frame, "menuToggle"));
+                tryCompare(menu(), "width", expanded ? 232 : collapsed);
+                tryVerify(() => lines.itemAtIndex(lines.count - 2).height !== rowsBefore, 1000, "the lines re-wrap");
+                tryVerify(() => newestLineInView(lines), 2000, expanded ? "expanded" : "collapsed");
+            }
+        }
+
         function test_pagesOfOtherKindsCrossFade() {
             const flashPage = findChild(frame, "flashPage");
             mouseClick(entry("Test"));
