@@ -29,9 +29,11 @@ states=(
   "login: route=/login"
   "flash-running: route=/ port=choose tool=hold click=startButton until=running"
   "flash-complete: tool=release until=Complete"
+  "flash-switched-back: page=Reset page=Flash"
   "reset-failed: tool=fail page=Reset click=startButton until=Failed"
   "login-dialog: tool=normal click=avatarButton"
   "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn settle=400 menu=expanded"
+  "flash-expanded-connected: page=Flash"
 )
 
 # Inside a private session bus (see the end of this file): start the portal with

@@ -15,6 +15,9 @@ QtObject {
                                             : Qt.rgba(1, 1, 1, 180 / 255)
     readonly property color opaqueCardColor: dark ? "#424242" : "#FFFFFF"
     readonly property color windowColor: dark ? "#303030" : "#FAFAFA"
+    // Laid over the window behind a modal dialog. The style's own dims with the other
+    // theme's background, which lights a dark window up.
+    readonly property color dimColor: dark ? "#99000000" : "#99303030"
     readonly property color iconColor: dark ? "#FFFFFF" : "#8A000000"
     readonly property color disabledColor: dark ? "#62FFFFFF" : "#61000000"
     // The selected menu entry's fill: the disabled colour at 10 % opacity.

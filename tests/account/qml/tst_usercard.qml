@@ -9,6 +9,12 @@ Item {
     width: 970
     height: 600
 
+    // The window's own background, which the dialog's dim lies over.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.windowColor
+    }
+
     Component {
         id: cardComponent
         // As wide as in the expanded menu: 232 less its inset of 5 on both sides.
@@ -27,6 +33,10 @@ Item {
         function init() {
             Store.accountProvider.logout();
             helper.answerLogins(false);
+        }
+
+        function cleanup() {
+            Theme.dark = false;
         }
 
         function makeCard(expanded) {
@@ -108,6 +118,29 @@ Item {
             tryCompare(dialog, "visible", false, 20000);
             compare(findChild(card, "greeting").text, "Welcome!");
             compare(findChild(card, "accountName").text, "Jane Doe");
+        }
+
+        // Behind the open dialog the window is darker than without it, in both themes.
+        function test_dialogDimsTheWindow_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }];
+        }
+
+        function test_dialogDimsTheWindow(data) {
+            Theme.dark = data.dark;
+            const card = makeCard(true);
+            const brightness = () => {
+                const pixel = grabImage(root).pixel(5, 5);
+                return pixel.r + pixel.g + pixel.b;
+            };
+            waitForRendering(root);
+            const undimmed = brightness();
+            compare(undimmed, Theme.windowColor.r + Theme.windowColor.g + Theme.windowColor.b);
+            card.openLoginDialog();
+            tryCompare(dialogOf(card), "opened", true);
+            // Once the dim has faded in: at most 60 % of the window's brightness.
+            tryVerify(() => brightness() <= 0.6 * undimmed, 2000, "the window behind is dimmed");
+            dialogOf(card).close();
+            tryCompare(dialogOf(card), "visible", false);
         }
 
         function test_signedInExpanded() {

@@ -160,18 +160,36 @@ Item {
             return top >= list.contentY && top + row.height <= list.contentY + list.height;
         }
 
-        function test_theRunningRowAndTheOutcomeStayInView() {
-            root.height = 330; // room for about one and a half rows
+        // The "Progress" heading is shown whole or not at all.
+        function headingWholeOrHidden(list, card) {
+            const heading = findChild(card, "progressHeading");
+            const top = heading.mapToItem(list.contentItem, 0, 0).y;
+            return top >= list.contentY || top + heading.height <= list.contentY;
+        }
+
+        // Window heights that show from about one and a half rows to nearly all of them.
+        function test_theRunningRowAndTheOutcomeStayInView_data() {
+            const rows = [];
+            for (let height = 300; height <= 480; height += 15)
+                rows.push({ tag: String(height), height: height });
+            return rows;
+        }
+
+        function test_theRunningRowAndTheOutcomeStayInView(data) {
+            root.height = data.height;
             const card = createTemporaryObject(cardComponent, root);
             const list = findChild(card, "progressList");
-            verify(list.contentHeight > list.height);
+            tryVerify(() => list.contentHeight > list.height);
             Store.serialProvider = "COM3";
             findChild(card, "startButton").clicked();
+            const shown = row => visibleIn(list, row) && headingWholeOrHidden(list, card);
+            tryVerify(() => shown(findRow(card, "Download Files")));
             helper.finish(0, true);
+            tryVerify(() => shown(findRow(card, "Download Tools")));
             helper.finish(1, true);
-            tryVerify(() => visibleIn(list, findRow(card, "Install Firmware")));
+            tryVerify(() => shown(findRow(card, "Install Firmware")));
             helper.finish(2, true);
-            tryVerify(() => visibleIn(list, findChild(card, "statusRow")));
+            tryVerify(() => shown(findChild(card, "statusRow")));
             root.height = 500;
         }
 

@@ -26,6 +26,14 @@ Item {
             }
         }
 
+        // A console of a size that the test sets and changes.
+        Component {
+            id: sizedConsoleComponent
+            Console {
+                commandProvider: Store.commandFlashProvider
+            }
+        }
+
         function init() {
             log.clear();
         }
@@ -118,6 +126,95 @@ Item {
             helper.publish(log, "newest");
             tryVerify(() => newestLineInView(lines), 2000);
             compare(lines.itemAtIndex(200).text, "newest");
+        }
+
+        // Lines long enough to wrap differently at each width.
+        function publishWrappingLines(count) {
+            for (let i = 0; i < count; ++i)
+                helper.publish(log, "Saved in /tmp/Tessaro Tools-oBaHLo/support/partitions.bin, line " + i);
+        }
+
+        // A change of layout re-wraps the lines. A view that showed the newest line goes
+        // back to it; a view the user scrolled up stays on the line it showed.
+        function test_layoutChangeKeepsTheView_data() {
+            return [
+                { tag: "at the end, narrower", width: 220, height: 400, scrolledUp: false },
+                { tag: "at the end, wider", width: 600, height: 400, scrolledUp: false, from: 350 },
+                { tag: "at the end, lower", width: 450, height: 250, scrolledUp: false },
+                { tag: "scrolled up, narrower", width: 220, height: 400, scrolledUp: true },
+                { tag: "scrolled up, lower", width: 450, height: 250, scrolledUp: true }
+            ];
+        }
+
+        function test_layoutChangeKeepsTheView(data) {
+            const console = createTemporaryObject(sizedConsoleComponent, root, {
+                                                  width: data.from ?? 450, height: 400 });
+            const lines = findChild(console, "lines");
+            publishWrappingLines(60);
+            tryVerify(() => newestLineInView(lines), 2000);
+            let shownLine = -1;
+            if (data.scrolledUp) {
+                // Scrolled up by hand, with the mouse wheel.
+                mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 3 * 120);
+                tryVerify(() => !lines.moving);
+                verify(!newestLineInView(lines));
+                shownLine = lines.indexAt(10, lines.contentY + 1)
+            }
+            console.width = data.width;
+            console.height = data.height;
+            if (data.scrolledUp) {
+                wait(300); // longer than the follow animation
+                compare(lines.indexAt(10, lines.contentY + 1), shownLine);
+                verify(!newestLineInView(lines));
+            } else {
+                tryVerify(() => newestLineInView(lines), 2000);
+            }
+        }
+
+        // Lines break at spaces; a word wider than the line breaks where it must.
+        function test_linesWrapAtSpaces_data() {
+            return [
+                { tag: "words", line: "A fatal error occurred: the board did not answer, please try again", width: 200 },
+                { tag: "a path", line: "Saved in /tmp/Tessaro Tools-oBaHLo/support/partitions.bin", width: 200 },
+                { tag: "a path, wide", line: "Saved in /tmp/Tessaro Tools-oBaHLo/support/partitions.bin", width: 360 }
+            ];
+        }
+
+        function test_linesWrapAtSpaces(data) {
+            const console = createTemporaryObject(sizedConsoleComponent, root, {
+                                                  width: data.width + 40, height: 400 });
+            helper.publish(log, data.line);
+            const lines = findChild(console, "lines");
+            tryVerify(() => lines.itemAtIndex(0) !== null);
+            const edit = lines.itemAtIndex(0);
+            verify(edit.lineCount > 1, "the line wraps");
+            const charWidth = edit.positionToRectangle(1).x - edit.positionToRectangle(0).x;
+            const room = edit.width - edit.leftPadding - edit.rightPadding;
+            const rowOf = index => edit.positionToRectangle(index).y;
+            // The pieces between places to break: spaces, and after "/" and "-".
+            let start = 0;
+            for (const piece of data.line.match(/[^ /-]*[/-]?/g).filter(piece => piece.length > 0)) {
+                const first = rowOf(start);
+                const last = rowOf(start + piece.length - 1);
+                if (piece.length * charWidth <= room)
+                    compare(last, first, "\"" + piece + "\" stays whole");
+                start += piece.length;
+                while (data.line[start] === " ")
+                    ++start;
+            }
+        }
+
+        // The list ends above Clear: the button never lies over a line.
+        function test_clearLeavesTheLinesRoom() {
+            const console = makeConsole();
+            publishWrappingLines(60);
+            const lines = findChild(console, "lines");
+            tryVerify(() => newestLineInView(lines), 2000);
+            const clear = findChild(console, "clearButton");
+            const listBottom = lines.mapToItem(console, 0, lines.height).y;
+            verify(listBottom <= clear.mapToItem(console, 0, 0).y,
+                   "the list ends at " + listBottom + ", Clear starts at " + clear.y);
+            verify(lines.clip);
         }
 
         function test_contextMenuSelectsOneLine() {

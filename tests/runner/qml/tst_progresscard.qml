@@ -30,6 +30,16 @@ Item {
             }
         }
 
+        Component {
+            id: squareComponent
+            // A leading item that fills its box, under the badge's corner too.
+            Rectangle {
+                width: 35
+                height: 35
+                color: "#FF0000"
+            }
+        }
+
         function makeRow(properties) {
             return createTemporaryObject(rowComponent, root, properties);
         }
@@ -60,6 +70,51 @@ Item {
             verify(Qt.colorEqual(disc.color, Theme.cardColor));
             const at = disc.mapToItem(leadingBox, 0, 0);
             compare([at.x + disc.width, at.y + disc.height], [leadingBox.width, leadingBox.height]);
+        }
+
+        // The badge lies over the leading item: inside its disc nothing of the item
+        // shows, and the disc looks as it does on a row whose box holds nothing else.
+        // (The busy badge turns, so two pictures of it never match.)
+        function test_badgeCoversTheLeadingItem_data() {
+            return [
+                { tag: "done light", state: "done", dark: false },
+                { tag: "pending light", state: "pending", dark: false },
+                { tag: "fail light", state: "fail", dark: false },
+                { tag: "done dark", state: "done", dark: true },
+                { tag: "pending dark", state: "pending", dark: true },
+                { tag: "fail dark", state: "fail", dark: true }
+            ];
+        }
+
+        function test_badgeCoversTheLeadingItem(data) {
+            Theme.dark = data.dark;
+            const bare = makeRow({ stepState: data.state, leading: null });
+            const covered = makeRow({ stepState: data.state, y: 100,
+                                      leading: createTemporaryObject(squareComponent, root) });
+            const badgeOf = row => findChild(row, "badge").item;
+            // The badge stacks over the item it overlaps.
+            const leading = covered.leading;
+            verify(leading.parent === findChild(covered, "badge").parent);
+            verify(findChild(covered, "badge").z > leading.z);
+            waitForRendering(covered);
+
+            const image = grabImage(root);
+            const centre = row => badgeOf(row).mapToItem(root, 7.5, 7.5);
+            const at = (row, dx, dy) => {
+                const c = centre(row);
+                return image.pixel(Math.round(c.x + dx), Math.round(c.y + dy));
+            };
+            // The square shows beside the badge ...
+            verify(!Qt.colorEqual(at(covered, -12, -12), at(bare, -12, -12)));
+            // ... but not inside the disc (its rim, drawn smooth, is left out).
+            for (let dy = -5; dy <= 5; ++dy) {
+                for (let dx = -5; dx <= 5; ++dx) {
+                    if (dx * dx + dy * dy > 25)
+                        continue;
+                    verify(Qt.colorEqual(at(covered, dx, dy), at(bare, dx, dy)),
+                           "at " + dx + "," + dy + ": " + at(covered, dx, dy) + " against " + at(bare, dx, dy));
+                }
+            }
         }
 
         function test_busyBadgeDrawsAThickerStroke() {

@@ -15,11 +15,25 @@ Item {
         }
     }
 
+    // As in the window, whose face the card's text takes: the theme's.
+    Component {
+        id: themedCardComponent
+        Control {
+            id: themed
+            font.family: Theme.textFamily
+            SerialCard {
+                width: themed.width
+                title: "Flash"
+            }
+        }
+    }
+
     TestCase {
         name: "SerialCard"
         when: windowShown
 
         function init() {
+            Theme.dark = false
             Store.serialProvider = ""
             testPorts.offerAdapters([])
         }
@@ -104,6 +118,32 @@ Item {
             compare(disconnect.Accessible.name, "Disconnect")
             compare(part(card, "vendorIdLine").value, "6790")
             compare(part(card, "portNameLine").value, "/dev/ttyUSB1")
+        }
+
+        // The heading fits a narrow card by a smaller size, down to 26; only below that
+        // is it cut short. The dark theme's face is the wider one.
+        function test_headingFitsItsWidth_data() {
+            return [
+                { tag: "wide", width: 970, truncated: false, size: 35 },
+                { tag: "menu expanded at the smallest window", width: 688, truncated: false },
+                { tag: "narrow", width: 620, truncated: false },
+                { tag: "too narrow", width: 380, truncated: true, size: 26 }
+            ];
+        }
+
+        function test_headingFitsItsWidth(data) {
+            Theme.dark = true
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            Store.serialProvider = "/dev/ttyUSB0"
+            const card = createTemporaryObject(themedCardComponent, root, { width: data.width })
+            const heading = part(card, "heading")
+            compare(heading.text, "Connected to Device")
+            compare(heading.truncated, data.truncated)
+            verify(heading.contentWidth <= heading.width + 1, "the heading stays inside its width")
+            if (data.size !== undefined)
+                compare(heading.fontInfo.pixelSize, data.size)
+            else
+                verify(heading.fontInfo.pixelSize >= 26 && heading.fontInfo.pixelSize <= 35)
         }
 
         function test_titleChangeKeepsTheCard() {

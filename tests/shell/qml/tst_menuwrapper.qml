@@ -39,6 +39,7 @@ Item {
             Store.commandFlashProvider.clear();
             Store.commandResetProvider.clear();
             helper.forgetPrinted();
+            PageStorage.clear();
             frame = createTemporaryObject(frameComponent, root);
             waitForRendering(frame);
             menuSelections.target = menu();
@@ -239,6 +240,65 @@ Item {
             compare(againCard.commandProvider, Store.commandFlashProvider);
             compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
             compare(findChild(againCard, "startButton").enabled, true);
+        }
+
+        function progressList() {
+            const list = findChild(findChild(frame, "actionCard"), "progressList");
+            tryVerify(() => list.contentHeight > list.height + 100, 1000, "the list scrolls at this size");
+            return list;
+        }
+
+        // Each page's progress list opens where it was left, whether the page is reached
+        // from the other operation page (the card is replaced in place) or from a page of
+        // another kind (the whole page is built again).
+        function test_progressListKeepsEachPagesPlace_data() {
+            return [
+                { tag: "direct", path: ["Reset", "Flash", "Reset", "Flash"] },
+                { tag: "through Register", path: ["Register", "Reset", "Register", "Flash"] }
+            ];
+        }
+        function test_progressListKeepsEachPagesPlace(data) {
+            const places = { "Flash": 60 };
+            progressList().contentY = places["Flash"];
+            for (const name of data.path) {
+                select(name);
+                if (name === "Register")
+                    continue;
+                const list = progressList();
+                if (places[name] === undefined) {
+                    compare(list.contentY, 0, name + " opens at its top the first time");
+                    places[name] = 90;
+                    list.contentY = places[name];
+                } else {
+                    tryCompare(list, "contentY", places[name], 1000, name);
+                }
+            }
+        }
+
+        // The newest line is built and lies wholly inside the console's view.
+        function newestLineInView(lines) {
+            const item = lines.itemAtIndex(lines.count - 1);
+            return item !== null && !lines.moving && item.y >= lines.contentY - 1
+                && item.y + item.height <= lines.contentY + lines.height + 1;
+        }
+
+        // Toggling the menu re-wraps the console's lines; the console still shows the
+        // newest one.
+        function test_consoleKeepsItsNewestLineThroughAMenuToggle() {
+            // One row in the collapsed look, two in the expanded one.
+            for (let i = 0; i < 40; ++i)
+                helper.publish(Store.commandFlashProvider, "Saved in /tmp/Tessaro Tools-oBaHLo/support/flasher, line " + i);
+            helper.publish(Store.commandFlashProvider, "> Failed Erase Chip, halting");
+            const lines = findChild(frame, "lines");
+            tryVerify(() => newestLineInView(lines), 2000);
+            const collapsed = menu().width;
+            for (const expanded of [true, false]) {
+                const rowsBefore = lines.itemAtIndex(lines.count - 2).height;
+                mouseClick(findChild(frame, "menuToggle"));
+                tryCompare(menu(), "width", expanded ? 232 : collapsed);
+                tryVerify(() => lines.itemAtIndex(lines.count - 2).height !== rowsBefore, 1000, "the lines re-wrap");
+                tryVerify(() => newestLineInView(lines), 2000, expanded ? "expanded" : "collapsed");
+            }
         }
 
         function test_pagesOfOtherKindsCrossFade() {

@@ -45,7 +45,14 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                contentHeight: progressColumn.implicitHeight + 40
+                // Where the heading and the gap below it end, in the list's content.
+                readonly property real headingEnd: progressColumn.y + headingGap.y + headingGap.height
+                // A list that scrolls at all can scroll past its heading: with the last
+                // row in view, the heading is then out of view instead of cut.
+                contentHeight: {
+                    const rows = progressColumn.implicitHeight + 40
+                    return rows > height ? Math.max(rows, headingEnd + height) : rows
+                }
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     Accessible.name: "Progress"
@@ -57,9 +64,13 @@ Rectangle {
                 // for the same page opens where the last one was left.
                 readonly property string storageKey: card.label + "listView"
                 property bool restored: false
+                // A card that replaces another in place is first laid out without a
+                // width, which leaves its rows out of the column: a place restored then
+                // would be cut short to the heading.
+                property bool rowsLaidOut: false
                 // Restored once laid out, saved from then on.
                 function restore() {
-                    if (restored || height <= 0 || progressColumn.implicitHeight <= 0)
+                    if (restored || height <= 0 || !rowsLaidOut)
                         return
                     const saved = PageStorage.offset(storageKey)
                     if (saved !== undefined)
@@ -68,17 +79,33 @@ Rectangle {
                 }
                 onHeightChanged: restore()
                 onContentHeightChanged: restore()
-                onContentYChanged: if (restored) PageStorage.setOffset(storageKey, contentY)
+                // A move before the rows are laid out (the list's own reveal, a quick
+                // user) is a place of its own, which the stored one must not undo.
+                onContentYChanged: {
+                    restored = true
+                    PageStorage.setOffset(storageKey, contentY)
+                }
 
                 // A short window shows only part of the list: keep the row that just
-                // changed (the running step, then the outcome) in view.
+                // changed (the running step, then the outcome) in view, and the heading
+                // whole or out of view, never cut.
                 function reveal(item) {
-                    const top = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y - 20
-                    const bottom = top + item.height + 40
-                    if (top < contentY)
-                        contentY = Math.max(0, top)
-                    else if (bottom > contentY + height)
-                        contentY = Math.max(0, Math.min(bottom, contentHeight) - height)
+                    const itemTop = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y
+                    const itemBottom = itemTop + item.height
+                    const top = itemTop - 20
+                    const bottom = itemBottom + 20
+                    let y = contentY
+                    if (top < y)
+                        y = Math.max(0, top)
+                    else if (bottom > y + height)
+                        y = Math.max(0, bottom - height)
+                    const headingTop = progressColumn.y + heading.y
+                    if (y > headingTop && y < headingEnd) {
+                        // Up to the whole heading if the row still fits below it, else
+                        // past the heading and its gap.
+                        y = itemBottom <= headingTop + height ? headingTop : headingEnd
+                    }
+                    contentY = y
                 }
 
                 Column {
@@ -89,7 +116,14 @@ Rectangle {
                     Accessible.role: Accessible.List
                     Accessible.name: "Progress"
 
+                    onPositioningComplete: {
+                        progressList.rowsLaidOut = width > 0 && stepRows.count === (card.actions ? card.actions.items.length : 0)
+                        progressList.restore()
+                    }
+
                     Text {
+                        id: heading
+                        objectName: "progressHeading"
                         text: "Progress"
                         font.family: Theme.textFamily
                         font.pixelSize: 30
@@ -97,11 +131,13 @@ Rectangle {
                         color: Theme.bodyTextColor
                     }
                     Item {
+                        id: headingGap
                         width: 1
                         height: 15
                     }
 
                     Repeater {
+                        id: stepRows
                         model: card.actions ? card.actions.items : []
 
                         ProgressCard {

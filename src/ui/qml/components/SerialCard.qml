@@ -54,6 +54,9 @@ Rectangle {
                 text: serial.heading
                 font.pixelSize: 35
                 font.weight: 700
+                // A wide face (the dark theme's) in a narrow card: smaller first, cut last.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 26
                 elide: Text.ElideRight
                 Accessible.ignored: true
                 SpokenText {

@@ -15,6 +15,22 @@ Item {
 
     readonly property bool empty: !commandProvider || commandProvider.count === 0
 
+    // Back to the newest line after a change of layout (the menu toggled, the window
+    // resized re-wraps the lines), if that is where the view was.
+    function holdEnd() {
+        if (!empty && lines.pinned && !lines.atYEnd && !lines.moving && !follow.running && !scrollBar.pressed)
+            lines.positionViewAtEnd();
+    }
+
+    // A view scrolled up keeps the line at its top while the lines re-wrap.
+    function keepPlace() {
+        if (empty || lines.pinned || lines.moving || lines.topLine < 0)
+            return;
+        // The re-wrapped lines are laid out with the next frame; lay them out now.
+        lines.forceLayout();
+        lines.positionViewAtIndex(lines.topLine, ListView.Beginning);
+    }
+
     // Scrolls to the end once the new rows are laid out, from wherever the user left it.
     function followEnd() {
         if (empty)
@@ -48,6 +64,8 @@ Item {
         objectName: "lines"
         anchors.fill: parent
         anchors.margins: 20
+        // The lines end above Clear, which floats in the panel's corner.
+        anchors.bottomMargin: clearButton.anchors.bottomMargin + clearButton.height + 4
         // Stays in place while empty (it draws nothing then), so a screen reader still
         // finds the console and hears that it is empty.
         clip: true
@@ -60,10 +78,37 @@ Item {
         Accessible.role: Accessible.List
         Accessible.description: console.empty ? emptyText.text : ""
 
+        // Whether the view stays on the newest line, and otherwise the line at its
+        // top. Only the user's own scrolling sets them, so that they outlast a change
+        // of layout which moves the lines under the view.
+        property bool pinned: true
+        property int topLine: -1
+        function userMoved() {
+            pinned = atYEnd;
+            topLine = indexAt(0, contentY + 1);
+        }
+        onMovementStarted: pinned = false
+        onMovementEnded: userMoved()
+        // Up and Down move through the lines; the view follows the current line.
+        onCurrentIndexChanged: if (activeFocus) Qt.callLater(userMoved) // qmllint disable type
+        onWidthChanged: {
+            Qt.callLater(console.keepPlace); // qmllint disable type
+            Qt.callLater(console.holdEnd); // qmllint disable type
+        }
+        onHeightChanged: Qt.callLater(console.holdEnd) // qmllint disable type
+        onContentHeightChanged: Qt.callLater(console.holdEnd) // qmllint disable type
+
         ScrollBar.vertical: ScrollBar {
+            id: scrollBar
             Accessible.name: "Console"
             // Tab never stops on it; the mouse and the list's own keys scroll.
             Accessible.focusable: false
+            onPressedChanged: {
+                if (pressed)
+                    lines.pinned = false;
+                else
+                    lines.userMoved();
+            }
         }
 
         NumberAnimation {
@@ -73,7 +118,10 @@ Item {
             duration: 200
             easing.type: Easing.InOutCubic
             // Row heights are estimated until built; land exactly on the last line.
-            onFinished: lines.positionViewAtEnd()
+            onFinished: {
+                lines.positionViewAtEnd();
+                lines.pinned = true;
+            }
         }
 
         delegate: TextEdit {
@@ -87,7 +135,9 @@ Item {
             selectByMouse: true
             persistentSelection: true
             focus: ListView.isCurrentItem
-            wrapMode: TextEdit.WrapAnywhere
+            // At spaces, or after a slash or a hyphen; only a run longer than the line
+            // (a long path) is broken where it must be.
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
             topPadding: 5
             bottomPadding: 5
             color: Theme.consoleTextColor

@@ -88,12 +88,21 @@ Item {
                     value: row.leading ? (leadingBox.height - row.leading.height) / 2 : 0
                 }
 
+                // Above the leading item, which comes into the box after it.
                 Loader {
+                    id: badge
                     objectName: "badge"
+                    z: 1
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     active: row.isStep
                     sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
+                }
+                Binding {
+                    target: badge.item
+                    property: "ground"
+                    value: box.color
+                    when: badge.item !== null
                 }
             }
 
@@ -110,14 +119,26 @@ Item {
     }
 
     component BadgeDisc: Rectangle {
+        id: disc
+        // The row's own background. The card colour is translucent: laid over this
+        // rather than over the icon, the disc looks the same as beside the icon and
+        // hides the icon's strokes beneath it.
+        property color ground: "transparent"
+
         width: 15
         height: 15
         radius: width / 2
         color: Theme.cardColor
+
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            radius: disc.radius
+            color: disc.ground
+        }
     }
 
     component BadgeMark: BadgeDisc {
-        id: disc
         property alias glyph: mark.text
         property alias glyphColor: mark.color
 

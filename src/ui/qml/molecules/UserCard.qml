@@ -221,6 +221,16 @@ Item {
         background: null
         onOpened: if (formLoader.form) formLoader.form.refreshBackdrop()
 
+        Overlay.modal: Rectangle {
+            objectName: "dialogDim"
+            color: Theme.dimColor
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 150
+                }
+            }
+        }
+
         Loader {
             id: formLoader
             readonly property LoginPage form: item as LoginPage
