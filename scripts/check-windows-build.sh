@@ -55,7 +55,7 @@ certificates=$build/test-certificates
 "$root/scripts/make-test-certificates.sh" "$certificates"
 export TESSARO_TEST_CERTIFICATES="Z:$certificates"
 # Schannel checks servers against the system's roots; the prefix is this check's own.
-"$WINE" "$build/tests/support/trust_test_ca.exe" "Z:$certificates/ca.crt"
+"$WINE" "$(find "$build" -name trust_test_ca.exe -print -quit)" "Z:$certificates/ca.crt"
 
 # Without a console window, Qt on Windows sends log and test output to the debugger
 # (OutputDebugString); ctest reads it from the standard handles instead. (Wine hands

@@ -30,6 +30,8 @@ wine_prepare() {
   # The first program also starts Wine's own services, which stay as long as the server
   # does and keep the standard handles they were started with: started here, with none
   # of the caller's, they never hold a test's output pipe open after the test has ended.
+  # A server left by an earlier, interrupted check of this prefix is ended first.
+  "$WINESERVER" -k 2>/dev/null || true
   "$WINESERVER" -p
   "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
