@@ -54,7 +54,6 @@ void FlasherRun::launch(const FlasherCommand &command) {
         // The output has ended: a last line without a line break is still the tool's
         // last word and belongs in the log.
         m_collector.close();
-        m_runner->kill();
         const bool markerSeen =
             std::any_of(m_runLines.cbegin(), m_runLines.cend(),
                         [this](const QString &line) { return line.contains(marker(m_kind)); });
