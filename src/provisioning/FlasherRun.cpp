@@ -117,7 +117,6 @@ void FlasherRun::launch(const FlasherCommand &command) {
         // The output has ended: a last line without a line break is still the tool's
         // last word and belongs in the log.
         m_collector.close();
-        m_runner->kill();
         const QStringList wanted = markers(m_kind);
         const bool markerSeen = std::any_of(m_runLines.cbegin(), m_runLines.cend(), [&wanted](const QString &line) {
             return std::any_of(wanted.cbegin(), wanted.cend(),

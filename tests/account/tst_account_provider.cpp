@@ -21,10 +21,10 @@ Response token(const QByteArray &value) {
 }
 
 // A provider talking to a real HTTPS server on loopback, with its standard output
-// captured.
+// captured. It renews every two minutes, as the program's does, unless a test asks for less.
 class Fixture {
 public:
-    explicit Fixture(std::chrono::milliseconds renewalPeriod = AccountProvider::defaultRenewalPeriod) {
+    explicit Fixture(std::chrono::milliseconds renewalPeriod = std::chrono::seconds(120)) {
         m_listening = server.listen();
         settings = Settings({}, server.hostAndPort(), {});
         m_output.open(QIODevice::ReadWrite);
@@ -288,7 +288,8 @@ private slots:
             << closedPort << QStringLiteral("Account server not reachable: *");
         QTest::newRow("idle limit malformed")
             << QStringLiteral("<idle:-1>")
-            << Settings({}, {}, {}, QStringLiteral("-1")).networkIdleTimeoutError();
+            << QStringLiteral("TESSARO_NETWORK_IDLE_TIMEOUT_S is not a number of seconds from 0.001 to "
+                              "2147483: \"-1\"");
     }
 
     void unusableHostOrServer() {

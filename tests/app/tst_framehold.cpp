@@ -36,8 +36,12 @@ private slots:
         QTest::newRow("queued swaps with vsync")
             << QList<qint64>{1, 17, 1, 17, 1, 17, 1, 17, 1, 17, 1, 17, 1, 17, 1, 17, 1, 17, 1, 17} << false
             << qint64(0);
-        // Nine fast frames are not yet a pattern.
+        // Nine fast frames are not yet a pattern; the tenth is, and already waits.
         QTest::newRow("nine fast frames") << QList<qint64>(9, 4) << false << qint64(0);
+        QTest::newRow("ten fast frames") << QList<qint64>(10, 4) << true << qint64(heldPeriod / ms - 4);
+        // A frame at the refresh rate starts the count again.
+        QTest::newRow("nine fast, one at the refresh, nine fast")
+            << (QList<qint64>(9, 4) << 17 << QList<qint64>(9, 4)) << false << qint64(0);
         // No vsync: after ten fast frames each frame waits out the held period.
         QTest::newRow("no vsync") << QList<qint64>(12, 4) << true << qint64(heldPeriod / ms - 4);
         // Once holding, a frame asked for after the held period does not wait.
@@ -52,7 +56,9 @@ private slots:
         qint64 now = 1'000 * ms;
         hold.started(now);
         const qint64 lastWait = askFor(hold, now, gapsMs);
-        QCOMPARE(hold.holding(), holding);
+        QVERIFY2(hold.holding() == holding, qPrintable(QStringLiteral("after %1 frames, frames are %2held")
+                                                           .arg(gapsMs.size())
+                                                           .arg(hold.holding() ? "" : "not ")));
         QCOMPARE(lastWait / ms, lastWaitMs);
     }
 

@@ -90,6 +90,25 @@ private slots:
         QCOMPARE(Settings::fromEnvironment(environment).networkIdleTimeout(), std::chrono::milliseconds(500));
     }
 
+    // An empty variable counts as set: it replaces the built-in minute, and an idle
+    // limit of nothing is malformed, so the step names the variable instead of waiting
+    // a minute the user turned off.
+    void emptyIdleLimitIsAnErrorNotTheDefault_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces only") << "  ";
+    }
+    void emptyIdleLimitIsAnErrorNotTheDefault() {
+        QFETCH(QString, value);
+        QProcessEnvironment environment;
+        environment.insert("TESSARO_NETWORK_IDLE_TIMEOUT_S", value);
+        const Settings settings = Settings::fromEnvironment(environment);
+        QVERIFY2(settings.networkIdleTimeout().count() == 0,
+                 "an empty TESSARO_NETWORK_IDLE_TIMEOUT_S fell back to the built-in default");
+        QCOMPARE(settings.networkIdleTimeoutError(),
+                 "TESSARO_NETWORK_IDLE_TIMEOUT_S is not a number of seconds from 0.001 to 2147483: \"\"");
+    }
+
     void digestValidation() {
         QCOMPARE(Settings({}, {}, {}).flasherSha256Error(), "");
         QVERIFY(Settings({}, {}, "abc").flasherSha256Error().contains("TESSARO_FLASHER_SHA256"));

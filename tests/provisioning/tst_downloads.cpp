@@ -13,17 +13,26 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 #ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
 #include <sys/mount.h>
 #endif
 
@@ -145,6 +154,9 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
 };
 
+/// The largest file a download saves, as the user is told: "larger than 128 MiB".
+constexpr qint64 sizeLimit = qint64(128) * 1024 * 1024;
+
 /// Short enough to keep the tests quick, long enough that a loaded machine does not
 /// fall silent for it between the handshake and the answer.
 const QString shortIdleTimeout = QStringLiteral("1");
@@ -181,6 +193,111 @@ public:
 private:
     QByteArray m_folder;
     bool m_mounted = false;
+};
+
+#ifdef Q_OS_LINUX
+/// Whether main() gave this process a mount namespace of its own.
+bool privateMounts = false;
+#endif
+
+/// A filesystem of 256 KiB mounted over a folder while the object lives; only in this
+/// process's own mount namespace, so nothing of it reaches the rest of the system.
+class SmallFilesystem {
+public:
+    explicit SmallFilesystem(const QString &folder)
+        : m_folder(QFile::encodeName(folder)) {
+#ifdef Q_OS_LINUX
+        if (!privateMounts)
+            m_whyNot = QStringLiteral("this process may not make a mount namespace of its own (needs root)");
+        else if (mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=256k") != 0)
+            m_whyNot =
+                QStringLiteral("cannot mount a small filesystem: ") + QString::fromLocal8Bit(strerror(errno));
+        else
+            m_mounted = true;
+#else
+        m_whyNot = QStringLiteral("small filesystems are mounted on Linux only");
+#endif
+    }
+    ~SmallFilesystem() {
+#ifdef Q_OS_LINUX
+        if (m_mounted)
+            umount2(m_folder.constData(), MNT_DETACH);
+#endif
+    }
+    bool mounted() const {
+        return m_mounted;
+    }
+    QString whyNot() const {
+        return m_whyNot;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_whyNot;
+};
+
+#ifdef Q_OS_UNIX
+/// While it lives, no file of this process may grow past 64 KiB: a write beyond that
+/// fails (instead of the signal ending the process).
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+#else
+struct FileSizeLimit {};
+#endif
+
+/// The firmware server on a thread of its own: it keeps sending while a test holds up
+/// the program's thread, as a fast server does while the window is busy.
+class ServerThread : public QThread {
+public:
+    explicit ServerThread(QMap<QByteArray, Response> routes)
+        : m_routes(std::move(routes)) {}
+    ~ServerThread() override {
+        quit();
+        wait();
+    }
+    /// Starts the server; false if it cannot listen.
+    bool begin() {
+        start();
+        m_ready.acquire();
+        return !m_hostAndPort.isEmpty();
+    }
+    QString hostAndPort() const { return m_hostAndPort; }
+    /// While it runs: what the server has sent of its generated bodies.
+    qint64 generatedBytesSent() const { return m_server->generatedBytesSent(); }
+
+protected:
+    void run() override {
+        m_server = std::make_unique<HttpsTestServer>();
+        m_server->setRoutes(m_routes);
+        if (m_server->listen())
+            m_hostAndPort = m_server->hostAndPort();
+        m_ready.release();
+        exec();
+        m_server.reset();
+    }
+
+private:
+    QMap<QByteArray, Response> m_routes;
+    std::unique_ptr<HttpsTestServer> m_server;
+    QString m_hostAndPort;
+    QSemaphore m_ready;
 };
 
 /// A loopback port with nothing listening on it.
@@ -283,32 +400,43 @@ private slots:
         QTest::addColumn<QByteArray>("reason");
         QTest::addColumn<QString>("expectedEntry");
         QTest::addColumn<bool>("offersHttp2"); // the server offers "h2" beside "http/1.1"
+        // Content-Length announced for the error page, which is sent whole and then the
+        // connection closes; 0: its own length.
+        QTest::addColumn<qint64>("announcedLength");
 
         QTest::newRow("404 on the second image")
             << 1 << 404 << QByteArray("Not Found") << "Error downloading file. Code 404\n\nDetails: Not Found"
-            << false;
+            << false << qint64(0);
         // HTTP/2 has no reason phrase: the download must not take the offer.
         QTest::newRow("404 from a server that offers HTTP/2")
             << 1 << 404 << QByteArray("Not Found") << "Error downloading file. Code 404\n\nDetails: Not Found"
-            << true;
-        QTest::newRow("201 on the first") << 0 << 201 << QByteArray("Created")
-                                          << "Error downloading file. Code 201\n\nDetails: Created" << false;
+            << true << qint64(0);
+        QTest::newRow("201 on the first")
+            << 0 << 201 << QByteArray("Created") << "Error downloading file. Code 201\n\nDetails: Created"
+            << false << qint64(0);
         QTest::newRow("206 on the last")
             << 3 << 206 << QByteArray("Partial Content")
-            << "Error downloading file. Code 206\n\nDetails: Partial Content" << false;
+            << "Error downloading file. Code 206\n\nDetails: Partial Content" << false << qint64(0);
         QTest::newRow("204 on the third")
             << 2 << 204 << QByteArray("No Content")
-            << "Error downloading file. Code 204\n\nDetails: No Content" << false;
+            << "Error downloading file. Code 204\n\nDetails: No Content" << false << qint64(0);
         QTest::newRow("500") << 0 << 500 << QByteArray("Internal Server Error")
-                             << "Error downloading file. Code 500\n\nDetails: Internal Server Error" << false;
+                             << "Error downloading file. Code 500\n\nDetails: Internal Server Error" << false
+                             << qint64(0);
         QTest::newRow("redirect without a location")
             << 0 << 302 << QByteArray("Found") << "Error downloading file. Code 302\n\nDetails: Found"
-            << false;
+            << false << qint64(0);
         QTest::newRow("reason phrase with a placeholder")
             << 0 << 404 << QByteArray("Gone %1 away")
-            << "Error downloading file. Code 404\n\nDetails: Gone %1 away" << false;
+            << "Error downloading file. Code 404\n\nDetails: Gone %1 away" << false << qint64(0);
         QTest::newRow("empty reason phrase")
-            << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: " << false;
+            << 1 << 404 << QByteArray() << "Error downloading file. Code 404\n\nDetails: " << false
+            << qint64(0);
+        // Only a 200 answer's body is a file: an error page announced larger than any
+        // file still shows the server's status, not the size line.
+        QTest::newRow("404 announcing a body over 128 MiB")
+            << 1 << 404 << QByteArray("Not Found") << "Error downloading file. Code 404\n\nDetails: Not Found"
+            << false << sizeLimit + 1;
     }
 
     void statusOtherThan200() {
@@ -317,15 +445,20 @@ private slots:
         QFETCH(QByteArray, reason);
         QFETCH(QString, expectedEntry);
         QFETCH(bool, offersHttp2);
+        QFETCH(qint64, announcedLength);
 
         Harness h;
         QVERIFY(h.listening());
         h.server().setOffersHttp2(offersHttp2);
+        Response failing = Response::withStatus(status, reason, "error page");
+        if (announcedLength > 0) {
+            failing.announcedLength = announcedLength;
+            failing.cutAfterBodyBytes = failing.body.size();
+        }
         QMap<QByteArray, Response> routes;
         for (int i = 0; i < 4; ++i)
-            routes.insert(imagePaths.at(i).toUtf8(), i == failingRequest
-                                                         ? Response::withStatus(status, reason, "error page")
-                                                         : Response::ok(newBody(i)));
+            routes.insert(imagePaths.at(i).toUtf8(),
+                          i == failingRequest ? failing : Response::ok(newBody(i)));
         h.server().setRoutes(routes);
         QVERIFY(QDir().mkpath(h.directory()));
         for (const QString &name : imageFiles)
@@ -621,6 +754,14 @@ private slots:
             << "mount-full"
             << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
             << QStringList{};
+        // The new image fails partway through its write; the old one stays whole.
+        QTest::newRow("disk fills while the image is written")
+            << "full0"
+            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << QStringList{};
+        QTest::newRow("file size limit reached while the image is written")
+            << "fsize0" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << QStringList{};
         // Refused at the headers: the server sends one byte of its announced body and
         // waits, so only an early refusal ends the step with the line.
         QTest::newRow("first image announced larger than the limit")
@@ -663,13 +804,15 @@ private slots:
             faulty.cutAfterBodyBytes = 100;
         } else if (fault.startsWith("huge-announced")) {
             faulty.body = "x";
-            faulty.announcedLength = DownloadJob::maximumFileSize + 1;
+            faulty.announcedLength = sizeLimit + 1;
         } else if (fault.startsWith("huge-streamed")) {
-            faulty.generatedBodyBytes = DownloadJob::maximumFileSize + 1;
+            faulty.generatedBodyBytes = sizeLimit + 1;
         } else if (fault.startsWith("silent-answer")) {
             faulty.hang = true;
         } else if (fault.startsWith("silent-body")) {
-            faulty.announcedLength = DownloadJob::maximumFileSize;
+            faulty.announcedLength = sizeLimit;
+        } else if (fault.startsWith("full") || fault.startsWith("fsize")) {
+            faulty.body = QByteArray(1024 * 1024, 'n'); // four times what the disk or the limit takes
         }
         if (fault.at(fault.size() - 1).isDigit())
             routes.insert(imagePaths.at(fault.right(1).toInt()).toUtf8(), faulty);
@@ -714,8 +857,24 @@ private slots:
             writeFile(blocker, "x");
             h.useSupportDirectory(blocker);
         }
+        // Declared after the harness: unmounted before its folder goes.
+        std::optional<SmallFilesystem> smallDisk;
+        std::optional<FileSizeLimit> fileSizeLimit;
+        if (fault == "full0") {
+            smallDisk.emplace(h.directory());
+            if (!smallDisk->mounted())
+                QSKIP(qPrintable(smallDisk->whyNot()));
+            h.putOldImages(); // onto the small disk
+        } else if (fault == "fsize0") {
+#ifdef Q_OS_UNIX
+            fileSizeLimit.emplace();
+#else
+            QSKIP("no limit on the size of a process's files here");
+#endif
+        }
 
         const auto outcome = h.run(QStringLiteral("Download Files"));
+        fileSizeLimit.reset();
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         expectedLines.replaceInStrings(QStringLiteral("<d>"), h.directory());
@@ -727,7 +886,14 @@ private slots:
             const QString name = imageFiles.at(i);
             if (fault == "unwritable" && name == "firmware.bin")
                 continue;
-            QCOMPARE(readFile(h.filePath(name)), replacedImages.contains(name) ? newBody(i) : QByteArray("old"));
+            const QByteArray expected = replacedImages.contains(name) ? newBody(i) : QByteArray("old");
+            const QByteArray saved = readFile(h.filePath(name));
+            QVERIFY2(saved == expected,
+                     qPrintable(
+                         QStringLiteral("after the failed download, %1 is not %2: %3 bytes, starting \"%4\"")
+                             .arg(name, expected == "old" ? "the earlier file kept whole" : "the new image")
+                             .arg(saved.size())
+                             .arg(QString::fromLatin1(saved.left(12)))));
         }
         QStringList leftOver = QDir(h.directory()).entryList(QDir::Files | QDir::Hidden);
         leftOver.removeAll(QStringLiteral("not a directory"));
@@ -789,6 +955,50 @@ private slots:
     }
 #endif
 
+    // The network client holds only a little of a body the step has not taken yet: while
+    // the program's thread is busy, a fast server is held back by the connection instead
+    // of piling the file up in this process's memory. Once the thread is free, the rest
+    // comes and the file is saved whole.
+    void aBusyProgramHoldsBackAFastServer() {
+        constexpr qint64 bodyBytes = qint64(64) * 1024 * 1024;
+        constexpr qint64 mib = 1024 * 1024;
+        Response fast = Response::ok({});
+        fast.generatedBodyBytes = bodyBytes;
+        fast.announcedLength = bodyBytes;
+        ServerThread server({{"/utils/linux/flasher", fast}});
+        QVERIFY(server.begin());
+        auto outcome = std::make_shared<std::optional<StepOutcome>>();
+        Harness h;
+        h.configure(server.hostAndPort());
+        const ActionItem *step =
+            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+        QVERIFY(step);
+        step->run(StepContext{h.testStore().store().serialProvider(), &h.log()},
+                  [outcome](StepOutcome o) { *outcome = o; });
+        QVERIFY2(QTest::qWaitFor([&] { return server.generatedBytesSent() > 0; }, 60000),
+                 "the server never began to send the body");
+
+        // Busy: no event of this thread runs, so the step takes nothing; the server sends
+        // until the buffers between them are full.
+        qint64 sent = server.generatedBytesSent();
+        for (qint64 before = -1; sent != before && sent < bodyBytes;) {
+            before = sent;
+            QTest::qSleep(500);
+            sent = server.generatedBytesSent();
+        }
+        QVERIFY2(
+            sent < 32 * mib,
+            qPrintable(QStringLiteral("the download took %1 MiB of a %2 MiB body off the connection while "
+                                      "the program's thread was busy: the network client's read buffer "
+                                      "does not bound it")
+                           .arg(sent / mib)
+                           .arg(bodyBytes / mib)));
+
+        QVERIFY2(QTest::qWaitFor([&] { return outcome->has_value(); }, 120000), "the download never ended");
+        QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(QFileInfo(h.filePath("flasher")).size(), bodyBytes);
+    }
+
     void aSecondRunDownloadsEverythingAgain() {
         Harness h;
         QVERIFY(h.listening());
@@ -806,5 +1016,16 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloads)
+int main(int argc, char *argv[]) {
+#ifdef Q_OS_LINUX
+    // Only a process without threads may make a mount namespace, so before Qt starts any:
+    // the small disk of the disk-full case is mounted in it alone.
+    privateMounts =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+#endif
+    QCoreApplication app(argc, argv);
+    TestDownloads test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_downloads.moc"

@@ -10,6 +10,7 @@
 #include "TestStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,27 @@ QStringList readLines(const QString &path) {
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text.split(QLatin1Char('\n'));
+}
+
+/// Starts measuring this process's peak memory afresh; false where that cannot be done.
+bool resetPeakMemory() {
+#ifdef Q_OS_LINUX
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+#else
+    return false;
+#endif
+}
+
+/// The most memory this process has held since the last reset, in bytes; 0 where unknown.
+qint64 peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 /// A support directory whose path has spaces, quotes and a dash in it, holding the
@@ -393,7 +415,18 @@ private slots:
 
     // A run belongs to its step list while it goes: the list's StepRuns holds it until it
     // ends, and deleting the list (the program's exit deletes the store) ends the tool too.
+    // A tool that ends when asked lets the program go at once; one that ignores the
+    // request is given 3 seconds to let go of the port, then killed.
+    void aRunBelongsToItsListWhileItGoes_data() {
+        QTest::addColumn<bool>("toolIgnoresTheRequest");
+        QTest::newRow("tool ends when asked") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("tool ignores the request to end") << true;
+#endif
+    }
+
     void aRunBelongsToItsListWhileItGoes() {
+        QFETCH(bool, toolIgnoresTheRequest);
         Harness h;
         QVERIFY(h.installTool());
         h.writeImages();
@@ -408,7 +441,10 @@ private slots:
         QTRY_VERIFY(runs->children().isEmpty());
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
-        QVERIFY(h.setScript({"out waiting", "await " + release}));
+        QStringList script{"out waiting", "await " + release};
+        if (toolIgnoresTheRequest)
+            script.prepend(QStringLiteral("ignore-terminate"));
+        QVERIFY(h.setScript(script));
         bool completed = false;
         findStep(steps, QStringLiteral("Install Firmware"))
             ->run(StepContext{port, &h.log()}, [&completed](StepOutcome) { completed = true; });
@@ -419,11 +455,56 @@ private slots:
         const qint64 toolId = runner->processId();
         QVERIFY(toolId > 0);
 
+        QElapsedTimer exit;
+        exit.start();
         h.dropStore();
+        const qint64 exitMs = exit.elapsed();
         QVERIFY(!completed);
 #ifdef Q_OS_UNIX
         QCOMPARE(::kill(pid_t(toolId), 0), -1); // no such process: ended and reaped
 #endif
+        if (toolIgnoresTheRequest) {
+            QVERIFY2(exitMs >= 3000,
+                     qPrintable(QStringLiteral("the exit killed a tool that ignored the "
+                                               "request to end after %1 ms, before 3 s of grace")
+                                    .arg(exitMs)));
+            QVERIFY2(exitMs < 4000, qPrintable(QStringLiteral("the exit waited %1 ms for a tool that ignored "
+                                                              "the request to end; the grace is 3 s")
+                                                   .arg(exitMs)));
+        } else {
+            QVERIFY2(exitMs < 3000, qPrintable(QStringLiteral("the exit waited %1 ms for a tool that ended "
+                                                              "when asked")
+                                                   .arg(exitMs)));
+        }
+    }
+
+    // A chatty tool: whatever it writes to standard error goes nowhere. It never waits
+    // on a full pipe, the step completes on the marker that follows, and the program
+    // keeps none of it in memory.
+    void standardErrorGoesNowhereWhateverItsSize() {
+        constexpr qint64 mib = 1024 * 1024;
+        constexpr qint64 chatter = 128 * mib; // a pipe holds 64 KiB
+        Harness h;
+        QVERIFY(h.installTool());
+        h.writeImages();
+        QVERIFY(h.setScript({"err-bytes " + QString::number(chatter), "out Hash of data verified."}));
+        const bool measured = resetPeakMemory();
+        const qint64 before = peakMemory();
+
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        const qint64 rise = peakMemory() - before;
+        QVERIFY2(outcome, "a tool that wrote 128 MiB to standard error before its marker never finished");
+        QVERIFY2(outcome->succeeded(),
+                 "a tool that wrote 128 MiB to standard error before its marker did not complete the step");
+        QCOMPARE(h.log().lines(), QStringList{"Hash of data verified."});
+        if (!measured)
+            QSKIP("the peak memory of a process can be measured on Linux only");
+        QVERIFY2(
+            rise < 32 * mib,
+            qPrintable(QStringLiteral("the program's memory rose by %1 MiB while the tool wrote %2 MiB to "
+                                      "standard error: it was kept, not discarded")
+                           .arg(rise / mib)
+                           .arg(chatter / mib)));
     }
 
     void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {

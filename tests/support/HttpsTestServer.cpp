@@ -350,10 +350,14 @@ void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes) {
             socket->disconnectFromHost();
         }
     };
+    auto written = [this, pump](qint64 count) {
+        m_generatedBytesSent += count;
+        pump();
+    };
     if (tls)
-        connect(tls, &QSslSocket::encryptedBytesWritten, socket, pump);
+        connect(tls, &QSslSocket::encryptedBytesWritten, socket, written);
     else
-        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        connect(socket, &QTcpSocket::bytesWritten, socket, written);
     pump();
 }
 

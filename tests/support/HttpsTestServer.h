@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -107,6 +108,12 @@ public:
     /// Convenience: a fixed answer per path; unknown paths get 404.
     void setRoutes(const QMap<QByteArray, Response> &routes);
 
+    /// Bytes of generated bodies (`generatedBodyBytes`) the server has got off its hands,
+    /// to the system's socket buffers, so far; TLS records counted whole. A client that
+    /// stops reading stops this from growing once the buffers between them are full.
+    /// Safe to read from any thread.
+    qint64 generatedBytesSent() const { return m_generatedBytesSent.load(); }
+
     const QList<Request> &requests() const { return m_requests; }
     QList<QByteArray> requestedPaths() const;
 
@@ -126,4 +133,5 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    std::atomic<qint64> m_generatedBytesSent{0};
 };

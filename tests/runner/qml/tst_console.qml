@@ -78,7 +78,8 @@ Item {
             compare(lines.count, 201);
             verify(findChild(console, "clearButton").visible);
             // It opens at the newest line, not at the first.
-            tryVerify(() => newestLineInView(lines), 2000);
+            tryVerify(() => newestLineInView(lines), 2000,
+                      "a new console over 201 lines does not show the newest line");
             compare(lines.itemAtIndex(200).text, "from an earlier card");
         }
 

@@ -187,7 +187,8 @@ Item {
             const refresh = part(card, "refreshButton")
             refresh.forceActiveFocus()
             keyClick(Qt.Key_Return)
-            tryVerify(() => part(card, "noDevices") === null)
+            tryVerify(() => part(card, "noDevices") === null, 5000,
+                      "refresh did not replace \"No Devices Detected\" with the new adapter")
             compare(part(card, "portCombo").count, 1)
             compare(Store.serialProvider, "")
         }
