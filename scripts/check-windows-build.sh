@@ -17,7 +17,6 @@ if [ "${1:-}" = "--build-only" ]; then
   shift
 fi
 
-"$root/scripts/install-deps.sh" --windows
 toolchain_status=0
 "$root/scripts/windows-toolchain.sh" --restore-only || toolchain_status=$?
 if [ "$toolchain_status" = 3 ]; then
@@ -25,6 +24,8 @@ if [ "$toolchain_status" = 3 ]; then
   exit 77
 fi
 [ "$toolchain_status" = 0 ] || exit 1
+# Only now: a machine without the toolchain is spared Wine and the cross compilers.
+"$root/scripts/install-deps.sh" --windows
 toolchain=$("$root/scripts/windows-toolchain.sh" --print-dir)
 qt=$toolchain/qt
 
@@ -61,6 +62,9 @@ export TESSARO_TEST_CERTIFICATES="Z:$certificates"
 # (OutputDebugString); ctest reads it from the standard handles instead. (Wine hands
 # QT_* variables to Windows programs only under the name WINEQT_*.)
 export WINEQT_FORCE_STDERR_LOGGING=1
+# Qt's offscreen platform reads faces from one folder on Windows; Wine has no system
+# fonts of its own, so the tests' platform default face comes from Debian's.
+export WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
 
 cd "$build"
 status=0

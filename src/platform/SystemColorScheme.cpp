@@ -22,10 +22,17 @@ SystemColorScheme::SystemColorScheme(QObject *parent)
     connect(hints, &QStyleHints::colorSchemeChanged, this, follow);
 }
 #else
-// Qt before 6.5 does not tell; Windows builds ask for 6.8 (top CMakeLists.txt), so
-// this light-only stand-in is only ever compiled by the Linux check of Windows code.
+#include <QSettings>
+
+// Qt before 6.5 does not tell (releases ask for 6.8, see the top CMakeLists.txt; the
+// checks build with 6.4): the user's choice for apps is read once, at the start.
 SystemColorScheme::SystemColorScheme(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    setDark(personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0);
+}
 #endif
 
 SystemColorScheme::~SystemColorScheme() = default;

@@ -1,5 +1,7 @@
 #include "LineCollector.h"
 
+#include <QStringDecoder>
+
 LineCollector::LineCollector(LineSink sink)
     : m_sink(std::move(sink)) {}
 
@@ -31,5 +33,15 @@ void LineCollector::close() {
 void LineCollector::deliver(QByteArrayView line) {
     if (line.isEmpty() || !m_sink)
         return;
-    m_sink(QString::fromLocal8Bit(line));
+    m_sink(decodeToolText(line));
+}
+
+QString LineCollector::decodeToolText(QByteArrayView line) {
+    // Tools write UTF-8 when they can; a Python tool on Windows writes its pipes in the
+    // ANSI code page unless told otherwise, and those bytes are rarely valid UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLocal8Bit(line);
 }

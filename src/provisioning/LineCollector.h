@@ -8,8 +8,8 @@
 
 /// Turns a child's output bytes into text lines: a line ends at every line feed and
 /// every carriage return (so CR LF ends one line, and progress redrawn with CR gives a
-/// line per update), empty lines are dropped, and each line is decoded with the
-/// system's locale encoding. Bytes after the last line break wait for more data, or
+/// line per update), empty lines are dropped, and each line is decoded as UTF-8, or in
+/// the system's 8-bit encoding where it is not valid UTF-8. Bytes after the last line break wait for more data, or
 /// for close().
 class LineCollector {
 public:
@@ -24,6 +24,9 @@ public:
 
     /// Bytes held back because no line break has followed them yet.
     QByteArray pending() const { return m_tail; }
+
+    /// One line of a tool's output as text (see the class comment).
+    static QString decodeToolText(QByteArrayView line);
 
 private:
     void deliver(QByteArrayView line);

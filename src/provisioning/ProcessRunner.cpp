@@ -77,8 +77,15 @@ void ProcessRunner::kill() {
 
 void ProcessRunner::requestStop() {
     m_process.disconnect(this);
-    if (m_process.state() != QProcess::NotRunning)
-        m_process.terminate();
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+#ifdef Q_OS_WIN
+    // A console tool never sees the close request terminate() posts: asking would
+    // only make the window wait out the whole grace for nothing.
+    m_process.kill();
+#else
+    m_process.terminate();
+#endif
 }
 
 void ProcessRunner::completeStop(QDeadlineTimer deadline) {

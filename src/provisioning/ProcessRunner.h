@@ -49,8 +49,8 @@ public:
     /// programs get none, ends it); with no child running it touches no process.
     void kill();
     /// The first half of an orderly end: asks a running child to end (a terminate
-    /// signal; a close request on Windows) and reports nothing more: no finished()
-    /// follows.
+    /// signal; on Windows, where a console program can be sent none, ends it) and
+    /// reports nothing more: no finished() follows.
     void requestStop();
     /// The second half: waits for the child until the deadline, then kills it, and
     /// returns once it is gone (so none is left behind, not even as a zombie).

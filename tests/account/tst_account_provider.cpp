@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Response = HttpsTestServer::Response;
@@ -358,20 +359,28 @@ private slots:
             return token("\"tok" + QByteArray::number(renewals + 1) + "\"");
         });
         QCOMPARE(f.login(), true);
-        QTRY_VERIFY_WITH_TIMEOUT(renewals >= 3, 30000);
+        // Each renewal presents the newest token known when it is sent; a slow server may
+        // still be answering the last one when the next is due, which then repeats it.
+        const auto presentedTokens = [&f] {
+            QList<QByteArray> presented;
+            for (const HttpsTestServer::Request &request : f.server.requests())
+                if (request.path == "/auth/refresh-token")
+                    presented.append(request.headers.value("authorization"));
+            presented.erase(std::unique(presented.begin(), presented.end()), presented.end());
+            return presented;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(presentedTokens().size() >= 3, 30000);
 
-        QList<QByteArray> presented;
         for (const HttpsTestServer::Request &request : f.server.requests()) {
             if (request.path != "/auth/refresh-token")
                 continue;
-            presented.append(request.headers.value("authorization"));
             QCOMPARE(request.method, QByteArray("POST"));
             QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
             QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
             QCOMPARE(request.headers.value("content-length", "0"), QByteArray("0"));
             QVERIFY(request.body.isEmpty());
         }
-        QCOMPARE(presented.mid(0, 3), (QList<QByteArray>{"Bearer tok1", "Bearer tok2", "Bearer tok3"}));
+        QCOMPARE(presentedTokens().mid(0, 3), (QList<QByteArray>{"Bearer tok1", "Bearer tok2", "Bearer tok3"}));
         // Renewals change only the token: no announcement, no lines.
         QCOMPARE(f.notifications->size(), 1);
         QCOMPARE(f.lines(), QStringList{});

@@ -41,6 +41,8 @@ public:
         return finished.wait(programWaitMs);
     }
     QProcess &process() { return m_process; }
+    /// What the copy printed, with Windows' text-mode line ends read as plain line feeds.
+    QByteArray printed() { return m_process.readAllStandardOutput().replace("\r\n", "\n"); }
 
 private:
     QProcess m_process;
@@ -75,7 +77,7 @@ private slots:
         QVERIFY(second.waitForEnd());
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
-        QCOMPARE(second.process().readAllStandardOutput(), raisedLine);
+        QCOMPARE(second.printed(), raisedLine);
         QCOMPARE(requests.count(), 1);
         QVERIFY(window.isVisible());
         QVERIFY(!(window.windowStates() & Qt::WindowMinimized));
@@ -107,7 +109,7 @@ private slots:
         ProgramCopy later(m_home);
         later.start();
         QVERIFY(later.waitForEnd());
-        QCOMPARE(later.process().readAllStandardOutput(), raisedLine);
+        QCOMPARE(later.printed(), raisedLine);
         QCOMPARE(requests.count(), 1);
     }
 
@@ -123,7 +125,7 @@ private slots:
         ProgramCopy &ended = a.process().state() == QProcess::NotRunning ? a : b;
         ProgramCopy &running = &ended == &a ? b : a;
         QCOMPARE(ended.process().exitCode(), 0);
-        QCOMPARE(ended.process().readAllStandardOutput(), raisedLine);
+        QCOMPARE(ended.printed(), raisedLine);
         QCOMPARE(running.process().state(), QProcess::Running);
     }
 

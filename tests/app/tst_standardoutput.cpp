@@ -10,6 +10,9 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
+
+#include <string>
 #else
 #include <unistd.h>
 #endif
@@ -52,7 +55,17 @@ class TestStandardOutput : public QObject {
     Q_OBJECT
 
 private slots:
+    // A file or a pipe gets UTF-8 (the tests run in a UTF-8 locale elsewhere).
+    void linesLeaveTheProcessAtOnce_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << QStringLiteral("Chip erase completed") << QByteArray("Chip erase completed\n");
+        QTest::newRow("beyond ASCII") << QStringLiteral(u"Port COM3 – Grüße ✓")
+                                      << QByteArray("Port COM3 \xe2\x80\x93 Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93\n");
+    }
     void linesLeaveTheProcessAtOnce() {
+        QFETCH(QString, line);
+        QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("stdout.txt"));
@@ -68,7 +81,7 @@ private slots:
         QByteArray arrived;
         {
             StandardOutput out;
-            writeLine(&out, QStringLiteral("Chip erase completed"));
+            writeLine(&out, line);
             QFile written(path);
             if (written.open(QIODevice::ReadOnly))
                 arrived = written.readAll();
@@ -79,7 +92,43 @@ private slots:
         closeDescriptor(savedStdout);
         closeDescriptor(file);
         QVERIFY2(!arrived.isEmpty(), "the line stayed in a buffer");
-        QCOMPARE(arrived, QByteArray("Chip erase completed\n"));
+        QCOMPARE(arrived, bytes);
+    }
+
+    // A Windows console reads bytes in its own code page, never UTF-8 by default: the
+    // line must reach it as characters.
+    void aConsoleGetsTheCharactersThemselves() {
+#ifdef _WIN32
+        const QString line = QStringLiteral(u"Grüße ✓ – COM3");
+        if (!GetConsoleWindow() && !AllocConsole())
+            QSKIP("no console can be made for this process");
+        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(console != INVALID_HANDLE_VALUE);
+        CONSOLE_SCREEN_BUFFER_INFO before{};
+        QVERIFY(GetConsoleScreenBufferInfo(console, &before));
+        const int consoleFd = _open_osfhandle(reinterpret_cast<intptr_t>(console), 0);
+        QVERIFY(consoleFd >= 0);
+
+        std::fflush(stdout);
+        const int stdoutFd = fileno(stdout);
+        const int savedStdout = duplicate(stdoutFd);
+        QVERIFY(duplicateOnto(consoleFd, stdoutFd));
+        {
+            StandardOutput out;
+            writeLine(&out, line);
+        }
+        duplicateOnto(savedStdout, stdoutFd);
+        closeDescriptor(savedStdout);
+
+        std::wstring shown(size_t(line.size()), L' ');
+        DWORD read = 0;
+        QVERIFY(ReadConsoleOutputCharacterW(console, shown.data(), DWORD(shown.size()), before.dwCursorPosition, &read));
+        closeDescriptor(consoleFd);
+        QCOMPARE(QString::fromStdWString(shown.substr(0, read)), line);
+#else
+        QSKIP("only Windows consoles read bytes in a code page of their own");
+#endif
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -103,11 +104,11 @@ private slots:
                 saved.append(line.mid(9));
         QCOMPARE(saved, (QStringList{s.supportFile("firmware.bin"), s.supportFile("boot_app0.bin"),
                                      s.supportFile("bootloader_dio_40m.bin"), s.supportFile("partitions.bin"),
-                                     s.supportFile("flasher")}));
+                                     s.supportFile(QFileInfo(s.world().toolPath()).fileName())}));
         const qsizetype toolStarted = console.indexOf("> Starting Install Firmware");
         const qsizetype verified = console.indexOf("Hash of data verified.");
         QVERIFY(toolStarted < verified && verified < console.indexOf("> Completed Install Firmware"));
-        QVERIFY(console.indexOf("Saved in " + s.supportFile("flasher")) <
+        QVERIFY(console.indexOf("Saved in " + s.supportFile(QFileInfo(s.world().toolPath()).fileName())) <
                 console.indexOf("> Completed Download Tools"));
         // Every line the tool wrote went to standard output too.
         QVERIFY(s.printedLines().contains("Hash of data verified."));

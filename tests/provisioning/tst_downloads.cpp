@@ -523,8 +523,10 @@ private slots:
         QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
         QCOMPARE(h.server().requestedPaths(), QList<QByteArray>{requestPath});
         QCOMPARE(readFile(h.filePath(fileName)), QByteArray("tool bytes"));
+#ifndef Q_OS_WIN // Windows files have no mode bits: what runs is told by its name
         QCOMPARE(QFile::permissions(h.filePath(fileName)) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
         QString temp = QFileInfo(h.directory()).path();
         if (windows)
             temp.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -843,6 +845,9 @@ private slots:
             QVERIFY(untrusted.listen());
             h.configure(untrusted.hostAndPort());
         } else if (fault == "plain") {
+            if (HttpsTestServer::runsUnderWine())
+                QSKIP("Wine's TLS client waits forever on a server that answers its hello in "
+                      "the clear and closes");
             QVERIFY(clearText.listen(QHostAddress::LocalHost, 0));
             h.configure(clearText.hostAndPort());
         } else if (fault == "silent-connection") {
@@ -878,6 +883,8 @@ private slots:
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         expectedLines.replaceInStrings(QStringLiteral("<d>"), h.directory());
+        if (fault == "nodir") // a folder the program names is named as the system writes it
+            expectedLines.last() = QDir::toNativeSeparators(expectedLines.last());
         const QStringList lines = h.log().lines();
         QCOMPARE(lines.mid(0, lines.size() - 1).join(" | "), expectedLines.mid(0, expectedLines.size() - 1).join(" | "));
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLines.constLast()), qPrintable(lines.join(" | ")));
@@ -960,6 +967,9 @@ private slots:
     // of piling the file up in this process's memory. Once the thread is free, the rest
     // comes and the file is saved whole.
     void aBusyProgramHoldsBackAFastServer() {
+        if (HttpsTestServer::runsUnderWine())
+            QSKIP("under Wine a native TLS front stands between: what the server has sent no "
+                  "longer tells what the client took");
         constexpr qint64 bodyBytes = qint64(64) * 1024 * 1024;
         constexpr qint64 mib = 1024 * 1024;
         Response fast = Response::ok({});

@@ -21,6 +21,9 @@
 #ifdef Q_OS_UNIX
 #include <signal.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -57,13 +60,24 @@ qint64 peakMemory() {
     return 0;
 }
 
+/// A folder name with what a command line must quote: spaces, quotes and a dash. Windows
+/// allows no double quote in a name, and no command interpreter sits between the
+/// program and the tool there; an ampersand stands in for what one would act on.
+QString supportFolderName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("support dir 'q' & -x");
+#else
+    return QStringLiteral("support dir 'q' \"dq\" -x");
+#endif
+}
+
 /// A support directory whose path has spaces, quotes and a dash in it, holding the
 /// stand-in flashing tool as `flasher`; the selected port belongs to the board's adapter.
 class Harness {
 public:
     Harness()
         : m_ports({FakePort::adapter(port)}) {
-        m_directory = m_temp.filePath(QStringLiteral("support dir 'q' \"dq\" -x"));
+        m_directory = m_temp.filePath(supportFolderName());
         m_support = std::make_unique<SupportDirectory>(m_directory);
         m_store = std::make_unique<TestStore>([this](Services &services) {
             services.supportDirectory = m_support.get();
@@ -323,7 +337,15 @@ private slots:
         if (fault == "missing") {
             QVERIFY(QFile::remove(h.toolPath()));
         } else if (fault == "not-executable") {
+#ifdef Q_OS_WIN
+            // Windows runs any file it can read that is a program: one that is not is
+            // what it refuses to start.
+            QFile tool(h.toolPath());
+            QVERIFY(tool.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(tool.write("not a program\n") > 0);
+#else
             QVERIFY(QFile::setPermissions(h.toolPath(), QFile::ReadOwner | QFile::WriteOwner));
+#endif
         } else if (fault == "nodir") {
             h.useSupportDirectory(QDir(h.directory()).filePath("flasher/inside a file"));
         }
@@ -349,6 +371,8 @@ private slots:
         QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
         expectedLog.replaceInStrings(QStringLiteral("<tool>"), h.toolPath());
         expectedLog.replaceInStrings(QStringLiteral("<d>"), h.directory());
+        if (fault == "nodir") // a folder the program names is named as the system writes it
+            expectedLog.last() = QDir::toNativeSeparators(expectedLog.last());
         const QStringList lines = h.log().lines();
         QCOMPARE(lines.mid(0, lines.size() - 1), expectedLog.mid(0, expectedLog.size() - 1));
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
@@ -463,6 +487,16 @@ private slots:
 #ifdef Q_OS_UNIX
         QCOMPARE(::kill(pid_t(toolId), 0), -1); // no such process: ended and reaped
 #endif
+#ifdef Q_OS_WIN
+        if (const HANDLE tool = OpenProcess(SYNCHRONIZE, FALSE, DWORD(toolId))) {
+            const DWORD state = WaitForSingleObject(tool, 0);
+            CloseHandle(tool);
+            QCOMPARE(state, DWORD(WAIT_OBJECT_0)); // ended
+        }
+        // A console tool can be sent no request on Windows: it is ended at once, and
+        // the window never waits out the grace.
+        QVERIFY2(exitMs < 3000, qPrintable(QStringLiteral("the exit waited %1 ms for a tool on Windows").arg(exitMs)));
+#else
         if (toolIgnoresTheRequest) {
             QVERIFY2(exitMs >= 3000,
                      qPrintable(QStringLiteral("the exit killed a tool that ignored the "
@@ -476,6 +510,7 @@ private slots:
                                                               "when asked")
                                                    .arg(exitMs)));
         }
+#endif
     }
 
     // A chatty tool: whatever it writes to standard error goes nowhere. It never waits

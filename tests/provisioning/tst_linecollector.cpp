@@ -38,10 +38,15 @@ private slots:
         QTest::newRow("only line breaks")
             << Chunks{"\r\n\r\n", "\n"} << QStringList{} << QByteArray() << QStringList{};
         QTest::newRow("nothing") << Chunks{} << QStringList{} << QByteArray() << QStringList{};
-        // The tests run in a UTF-8 locale; a character cut between chunks still decodes whole.
+        // A character cut between chunks still decodes whole, whatever the system's code page.
         QTest::newRow("multibyte character split")
             << Chunks{"gr\xc3", "\xbc\xc3\x9f\n"} << QStringList{QStringLiteral(u"grüß")} << QByteArray()
             << QStringList{QStringLiteral(u"grüß")};
+        // A Python tool on Windows writes its pipe in the ANSI code page (here "grüß" in
+        // Windows-1252): bytes that are not UTF-8 decode in the system's own code page.
+        QTest::newRow("not UTF-8") << Chunks{"gr\xfc\xdf\n"}
+                                   << QStringList{QString::fromLocal8Bit("gr\xfc\xdf")} << QByteArray()
+                                   << QStringList{QString::fromLocal8Bit("gr\xfc\xdf")};
     }
 
     void lines() {

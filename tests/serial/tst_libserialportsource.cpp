@@ -3,6 +3,9 @@
 #include <QTest>
 
 #include <cerrno>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -194,8 +197,14 @@ private slots:
 
     void realLibraryReportsNoCodeAfterClearing() {
         const SerialLibrary library = SerialLibrary::system();
+        // The library reports the system's own last error: GetLastError() on Windows.
+#ifdef Q_OS_WIN
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        QCOMPARE(library.lastErrorCode(), int(ERROR_FILE_NOT_FOUND));
+#else
         errno = ENOENT;
         QCOMPARE(library.lastErrorCode(), ENOENT);
+#endif
         library.clearErrorCode();
         QCOMPARE(library.lastErrorCode(), 0);
     }

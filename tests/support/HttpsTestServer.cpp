@@ -1,5 +1,6 @@
 #include "HttpsTestServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,10 +9,15 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
 #include <list>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -41,6 +47,7 @@ std::unique_ptr<TestCertificates> readCertificates(const QString &folder) {
     certs->server = QSslCertificate(readFile(dir.filePath(QStringLiteral("server.crt"))), QSsl::Pem);
     certs->serverKey = QSslKey(readFile(dir.filePath(QStringLiteral("server.key"))), QSsl::Rsa, QSsl::Pem);
     certs->caFile = dir.filePath(QStringLiteral("ca.crt"));
+    certs->folder = dir.absolutePath();
     if (certs->ca.isNull() || certs->server.isNull() || certs->serverKey.isNull()) {
         qWarning().noquote() << "no usable ca.crt, server.crt and server.key (RSA) in" << folder;
         return nullptr;
@@ -92,6 +99,17 @@ std::unique_ptr<TestCertificates> madeOrHanded(const QString &authority, const Q
         return readCertificates(QDir(handed).filePath(subfolder));
     return makeCertificates(authority);
 }
+
+#ifdef TESSARO_TLS_FRONT
+// Wine shows the build machine's root as drive Z:; the native front wants the path
+// as that machine writes it.
+QString pathOnTheBuildMachine(const QString &path) {
+    QString native = QDir::fromNativeSeparators(QDir(path).absolutePath());
+    if (native.startsWith(QLatin1String("Z:"), Qt::CaseInsensitive))
+        native.remove(0, 2);
+    return native;
+}
+#endif
 
 } // namespace
 
@@ -154,8 +172,9 @@ HttpsTestServer::Response HttpsTestServer::Response::redirect(const QByteArray &
 
 HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
     : QObject(parent)
-    , m_transport(transport) {
-    if (transport != Transport::Plain) {
+    , m_transport(transport)
+    , m_fronted(transport != Transport::Plain && HttpsTestServer::runsUnderWine()) {
+    if (transport != Transport::Plain && !m_fronted) {
         auto server = std::make_unique<QSslServer>();
         if (const TestCertificates *certs = certificates()) {
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -169,16 +188,80 @@ HttpsTestServer::HttpsTestServer(Transport transport, QObject *parent)
     } else {
         m_server = std::make_unique<QTcpServer>();
     }
-    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (QTcpSocket *socket = m_server->nextPendingConnection())
-            accept(socket);
-    });
+    takeConnectionsOf(m_server.get());
     m_handler = [](const Request &) { return Response::withStatus(404, "Not Found"); };
 }
 
 HttpsTestServer::~HttpsTestServer() = default;
 
+bool HttpsTestServer::runsUnderWine() {
+#ifdef Q_OS_WIN
+    // Wine's ntdll exports its version; Windows' does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+void HttpsTestServer::takeConnectionsOf(QTcpServer *server) {
+    connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] {
+        while (QTcpSocket *socket = server->nextPendingConnection())
+            accept(socket);
+    });
+}
+
+bool HttpsTestServer::startFront() {
+#ifdef TESSARO_TLS_FRONT
+    const TestCertificates *certs = certificates();
+    // Beside the certificates, which lie where the build machine can see them.
+    static QTemporaryDir portFiles(QDir(certs->folder).filePath(QStringLiteral("fronts-XXXXXX")));
+    if (!portFiles.isValid())
+        return false;
+    static int fronts = 0;
+    const QString portFilePath = portFiles.filePath(QStringLiteral("front-%1.port").arg(++fronts));
+    const QDir folder(certs->folder);
+    const QStringList arguments{
+        QStringLiteral(TESSARO_TLS_FRONT),
+        QStringLiteral("--cert"), pathOnTheBuildMachine(folder.filePath(QStringLiteral("server.crt"))),
+        QStringLiteral("--key"), pathOnTheBuildMachine(folder.filePath(QStringLiteral("server.key"))),
+        QStringLiteral("--inner-port"), QString::number(m_server->serverPort()),
+        QStringLiteral("--alpn"), QLatin1String(m_offersHttp2 ? "h2,http/1.1" : "http/1.1"),
+        QStringLiteral("--port-file"), pathOnTheBuildMachine(portFilePath)};
+    // Wine starts a program of the build machine's own when it is named by its path there.
+    if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"), arguments)) {
+        qWarning() << "could not start the TLS front /usr/bin/python3" << arguments;
+        return false;
+    }
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(portFilePath)) {
+        if (deadline.hasExpired()) {
+            qWarning() << "the TLS front wrote no port to" << portFilePath;
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    QFile portFile(portFilePath);
+    if (!portFile.open(QIODevice::ReadOnly))
+        return false;
+    m_frontPort = quint16(portFile.readAll().trimmed().toUInt());
+    portFile.remove();
+    if (m_frontPort == 0)
+        return false; // it could not reach this server
+    // The lifeline has connected by now: taken at once, it never lies unaccepted in
+    // the queue of a server that goes away.
+    if (m_server->waitForNewConnection(5000))
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
+    return true;
+#else
+    qWarning() << "this build has no TLS front for a server under Wine";
+    return false;
+#endif
+}
+
 void HttpsTestServer::setOffersHttp2(bool offers) {
+    m_offersHttp2 = offers; // a front started later offers it too
     auto *server = qobject_cast<QSslServer *>(m_server.get());
     if (!server)
         return;
@@ -205,11 +288,23 @@ const TestCertificates *HttpsTestServer::certificates() const {
 bool HttpsTestServer::listen() {
     if (m_transport != Transport::Plain && !certificates())
         return false;
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    if (!m_fronted)
+        return m_server->listen(QHostAddress::LocalHost, 0);
+    // Under Wine a listening socket now and then never reaches the system (the front
+    // finds its port closed): such a socket is replaced by a new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            m_server = std::make_unique<QTcpServer>();
+            takeConnectionsOf(m_server.get());
+        }
+        if (m_server->listen(QHostAddress::LocalHost, 0) && startFront())
+            return true;
+    }
+    return false;
 }
 
 quint16 HttpsTestServer::port() const {
-    return m_server->serverPort();
+    return m_fronted ? m_frontPort : m_server->serverPort();
 }
 
 QString HttpsTestServer::hostAndPort() const {
@@ -240,6 +335,7 @@ void HttpsTestServer::accept(QTcpSocket *socket) {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         m_buffers.remove(socket);
+        m_frontProtocols.remove(socket);
         socket->deleteLater();
     });
     if (socket->bytesAvailable() > 0)
@@ -248,7 +344,23 @@ void HttpsTestServer::accept(QTcpSocket *socket) {
 
 void HttpsTestServer::readFrom(QTcpSocket *socket) {
     const auto *tls = qobject_cast<QSslSocket *>(socket);
-    const QByteArray protocol = tls ? tls->sslConfiguration().nextNegotiatedProtocol() : QByteArray();
+    QByteArray protocol = tls ? tls->sslConfiguration().nextNegotiatedProtocol() : QByteArray();
+    if (m_fronted) {
+        // The front's first line names the protocol it agreed with the client.
+        if (!m_frontProtocols.contains(socket)) {
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine();
+            if (line.startsWith("TESSARO-LIFELINE")) {
+                // Held open, unread, for as long as this server lives: the front
+                // ends when it closes.
+                disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+                return;
+            }
+            m_frontProtocols.insert(socket, line.mid(line.indexOf(' ') + 1).trimmed());
+        }
+        protocol = m_frontProtocols.value(socket);
+    }
     if (protocol == QSslConfiguration::ALPNProtocolHTTP2) {
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         m_buffers.remove(socket);

@@ -28,6 +28,7 @@ struct TestCertificates {
     QSslCertificate server;
     QSslKey serverKey;
     QString caFile; ///< The CA in PEM, for processes that need a file (SSL_CERT_FILE).
+    QString folder; ///< Where ca.crt, server.crt and server.key lie.
 
     /// Fails the calling test (QVERIFY-style) through the returned null value if openssl fails.
     static const TestCertificates *get();
@@ -44,6 +45,11 @@ struct TestCertificates {
 /// offer HTTP/2 beside HTTP/1.1 when the TLS connection is made; it speaks only
 /// HTTP/1.1, so a client that takes the offer has its connection closed (and the
 /// server records a request with protocol "h2").
+///
+/// Under Wine, Qt's Windows TLS backend cannot serve (it hands its key to the system as
+/// PKCS#12 under an empty password, which Wine does not import), while its clients
+/// work: there the server listens in the clear behind a native TLS front
+/// (tests/support/windows/tls_front.py) that offers the same certificate and protocols.
 class HttpsTestServer : public QObject {
     Q_OBJECT
 
@@ -101,6 +107,11 @@ public:
     /// The full URL of a path on this server ("https://127.0.0.1:PORT/path").
     QUrl url(const QString &path) const;
 
+    /// Whether this is a Windows program run by Wine (see the class comment).
+    static bool runsUnderWine();
+    /// Whether TLS is served by the native front (under Wine; see the class comment).
+    bool behindTlsFront() const { return m_fronted; }
+
     /// Offer "h2" and "http/1.1" during the TLS handshake, not only "http/1.1".
     void setOffersHttp2(bool offers);
 
@@ -122,11 +133,19 @@ signals:
 
 private:
     const TestCertificates *certificates() const;
+    void takeConnectionsOf(QTcpServer *server);
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
     void sendGenerated(QTcpSocket *socket, qint64 bytes);
     void sendInPieces(QTcpSocket *socket, const Response &response);
+    bool startFront();
+
+    /// Behind the native TLS front (under Wine), and the front's port.
+    bool m_fronted = false;
+    bool m_offersHttp2 = false;
+    quint16 m_frontPort = 0;
+    QMap<QTcpSocket *, QByteArray> m_frontProtocols;
 
     Transport m_transport;
     std::unique_ptr<QTcpServer> m_server;

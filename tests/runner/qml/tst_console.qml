@@ -157,8 +157,9 @@ Item {
             if (data.scrolledUp) {
                 // Scrolled up by hand, with the mouse wheel.
                 mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 3 * 120);
+                // A slow machine may start the move only after the wheel event's return.
+                tryVerify(() => !newestLineInView(lines), 2000, "the wheel moved the view up");
                 tryVerify(() => !lines.moving);
-                verify(!newestLineInView(lines));
                 shownLine = lines.indexAt(10, lines.contentY + 1)
             }
             console.width = data.width;

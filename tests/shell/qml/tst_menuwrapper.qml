@@ -127,6 +127,8 @@ Item {
         // The window's backdrop material is asked for again at each light/dark switch,
         // in the variant of the new theme.
         function test_backdropFollowsEachThemeSwitch() {
+            if (!helper.drivesColorScheme)
+                skip("the system's colour scheme cannot be changed from a test here");
             verify(!Theme.dark);
             verify(helper.setColorScheme(1));
             tryVerify(() => Theme.dark);
@@ -267,6 +269,8 @@ Item {
                 const list = progressList();
                 if (places[name] === undefined) {
                     compare(list.contentY, 0, name + " opens at its top the first time");
+                    // Moved as a user would: once its rows are there to be seen.
+                    tryVerify(() => list.rowsLaidOut, 1000, name + " lays out its rows");
                     places[name] = 90;
                     list.contentY = places[name];
                 } else {
