@@ -23,7 +23,7 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
     m_services.platform = &m_platform;
     m_services.supportDirectory = &m_supportDirectory;
     m_store = std::make_unique<Store>(m_services);
-    m_store->setSerialProvider(portName);
+    m_store->serialProvider()->setPortName(portName);
 
     if (!loadMainWindow(m_engine, *m_store))
         return;
@@ -54,7 +54,7 @@ std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store->serialProvider(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider()->portName(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

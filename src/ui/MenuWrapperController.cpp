@@ -7,8 +7,8 @@
 MenuWrapperController::MenuWrapperController(QObject *parent)
     : QObject(parent) {}
 
-void MenuWrapperController::setRunFlag(RunFlag *runFlag) {
-    if (!setInput(m_runFlag, runFlag, &RunFlag::inProgressChanged, this,
+void MenuWrapperController::setInProgProvider(RunFlag *inProgProvider) {
+    if (!setInput(m_inProgProvider, inProgProvider, &RunFlag::inProgressChanged, this,
                   &MenuWrapperController::selectionAllowedChanged))
         return;
     emit inputsChanged();
@@ -56,7 +56,7 @@ QVariantList MenuWrapperController::pageIcons() {
 }
 
 bool MenuWrapperController::selectionAllowed() const {
-    return !(m_runFlag && m_runFlag->inProgress());
+    return !(m_inProgProvider && m_inProgProvider->inProgress());
 }
 
 MenuWrapperController::PageEntry MenuWrapperController::pageEntry(const QString &name) const {

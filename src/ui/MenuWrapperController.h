@@ -18,7 +18,7 @@ class MenuWrapperController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// The program's in-progress flag: page changes wait while it is set.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(RunFlag *inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// The "Flash" page's log and steps.
     Q_PROPERTY(CommandLog *flashLog READ flashLog WRITE setFlashLog NOTIFY inputsChanged REQUIRED FINAL)
     Q_PROPERTY(
@@ -66,8 +66,8 @@ public:
 
     explicit MenuWrapperController(QObject *parent = nullptr);
 
-    RunFlag *runFlag() const { return m_runFlag; }
-    void setRunFlag(RunFlag *runFlag);
+    RunFlag *inProgProvider() const { return m_inProgProvider; }
+    void setInProgProvider(RunFlag *inProgProvider);
     CommandLog *flashLog() const { return m_flashLog; }
     void setFlashLog(CommandLog *log);
     StepList *flashActions() const { return m_flashActions; }
@@ -110,7 +110,7 @@ private:
     /// Sets one of the page table's inputs; the operation page shows it at once.
     template <typename T> void setPageInput(QPointer<T> &input, T *value);
 
-    QPointer<RunFlag> m_runFlag;
+    QPointer<RunFlag> m_inProgProvider;
     QPointer<CommandLog> m_flashLog;
     QPointer<StepList> m_flashActions;
     QPointer<CommandLog> m_resetLog;

@@ -3,8 +3,8 @@
 #include "ControllerInput.h"
 #include "StandardOutput.h"
 
-void SerialDeviceInfo::setSelection(Selection *selection) {
-    if (!setInput(m_selection, selection, &Selection::portNameChanged, this, &SerialDeviceInfo::read))
+void SerialDeviceInfo::setSerialProvider(Selection *serialProvider) {
+    if (!setInput(m_serialProvider, serialProvider, &Selection::portNameChanged, this, &SerialDeviceInfo::read))
         return;
     emit inputsChanged();
     readWhenComplete();
@@ -38,8 +38,8 @@ void SerialDeviceInfo::read() {
     QString vendorIdText = none;
     QString portNameText = none;
     QString errorText;
-    if (m_selection && m_selection->hasPort()) {
-        const QString name = m_selection->portName();
+    if (m_serialProvider && m_serialProvider->hasPort()) {
+        const QString name = m_serialProvider->portName();
         portNameText = name;
         vendorIdText = null;
         if (m_portSource) {

@@ -17,7 +17,7 @@ class SerialDeviceInfo : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     /// The program's port selection, which the panel follows.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(Selection *serialProvider READ serialProvider WRITE setSerialProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// Where the vendor id is read.
     Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
     /// Where library errors are printed.
@@ -33,8 +33,8 @@ class SerialDeviceInfo : public QObject, public QQmlParserStatus {
 public:
     using QObject::QObject;
 
-    Selection *selection() const { return m_selection; }
-    void setSelection(Selection *selection);
+    Selection *serialProvider() const { return m_serialProvider; }
+    void setSerialProvider(Selection *serialProvider);
     PortSource *portSource() const { return m_portSource; }
     void setPortSource(PortSource *portSource);
     QIODevice *standardOutput() const { return m_standardOutput; }
@@ -59,7 +59,7 @@ signals:
 private:
     void readWhenComplete();
 
-    QPointer<Selection> m_selection;
+    QPointer<Selection> m_serialProvider;
     QPointer<PortSource> m_portSource;
     QPointer<QIODevice> m_standardOutput;
     QString m_vendorIdText = QStringLiteral("None");

@@ -12,9 +12,9 @@ SerialSelect::SerialSelect(QObject *parent)
     connect(m_ports, &SerialPortModel::countChanged, this, &SerialSelect::hasPortsChanged);
 }
 
-void SerialSelect::setSelection(Selection *selection) {
+void SerialSelect::setSerialProvider(Selection *serialProvider) {
     const bool wasConnected = connected();
-    if (!setInput(m_selection, selection, &Selection::portNameChanged, this, &SerialSelect::connectedChanged))
+    if (!setInput(m_serialProvider, serialProvider, &Selection::portNameChanged, this, &SerialSelect::connectedChanged))
         return;
     emit inputsChanged();
     if (connected() != wasConnected)
@@ -39,7 +39,7 @@ void SerialSelect::setTitle(const QString &title) {
 }
 
 bool SerialSelect::connected() const {
-    return m_selection && m_selection->hasPort();
+    return m_serialProvider && m_serialProvider->hasPort();
 }
 
 QString SerialSelect::heading() const {
@@ -91,14 +91,14 @@ void SerialSelect::initPorts() {
 }
 
 void SerialSelect::select(const QString &portName) {
-    if (m_selection && !portName.isEmpty())
-        m_selection->setPortName(portName);
+    if (m_serialProvider && !portName.isEmpty())
+        m_serialProvider->setPortName(portName);
 }
 
 void SerialSelect::disconnectPort() {
     initPorts();
-    if (m_selection)
-        m_selection->setPortName(QString());
+    if (m_serialProvider)
+        m_serialProvider->setPortName(QString());
 }
 
 void SerialSelect::setErrorText(const QString &text) {

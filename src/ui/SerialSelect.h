@@ -19,7 +19,7 @@ class SerialSelect : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     /// The program's port selection, which the card writes.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(Selection *serialProvider READ serialProvider WRITE setSerialProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// Where the ports are listed.
     Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
     /// Where library errors are printed.
@@ -41,8 +41,8 @@ public:
 
     explicit SerialSelect(QObject *parent = nullptr);
 
-    Selection *selection() const { return m_selection; }
-    void setSelection(Selection *selection);
+    Selection *serialProvider() const { return m_serialProvider; }
+    void setSerialProvider(Selection *serialProvider);
     PortSource *portSource() const { return m_portSource; }
     void setPortSource(PortSource *portSource);
     QIODevice *standardOutput() const { return m_standardOutput; }
@@ -77,7 +77,7 @@ signals:
 private:
     void setErrorText(const QString &text);
 
-    QPointer<Selection> m_selection;
+    QPointer<Selection> m_serialProvider;
     QPointer<PortSource> m_portSource;
     QPointer<QIODevice> m_standardOutput;
     QString m_title;

@@ -10,15 +10,13 @@ constexpr const char *storeProperty = "_tessaroStore";
 ViewStore::ViewStore(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
-    , m_selection(new Selection(this))
-    , m_runFlag(new RunFlag(this))
+    , m_serialProvider(new Selection(this))
+    , m_inProgProvider(new RunFlag(this))
     , m_flashLog(new CommandLog(this))
     , m_resetLog(new CommandLog(this)) {
     m_parts.flashActions->setParent(this);
     m_parts.resetActions->setParent(this);
     m_parts.accountProvider->setParent(this);
-    connect(m_selection, &Selection::portNameChanged, this, &ViewStore::serialProviderChanged);
-    connect(m_runFlag, &RunFlag::inProgressChanged, this, &ViewStore::inProgProviderChanged);
 }
 
 void ViewStore::attach(QQmlEngine *engine, ViewStore *store) {

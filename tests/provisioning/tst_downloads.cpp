@@ -112,7 +112,7 @@ public:
         const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{m_store->store().serialProvider(), &log()});
+        return runStepAndWait(*step, StepContext{m_store->store().serialProvider()->portName(), &log()});
     }
 
 private:
@@ -386,7 +386,7 @@ private slots:
             QVERIFY(step);
             h.log().clear();
             notified.clear();
-            step->run(StepContext{h.testStore().store().serialProvider(), &h.log()}, [](StepOutcome) {});
+            step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()}, [](StepOutcome) {});
             QCOMPARE(h.log().lines(),
                      QStringList{stepName == "Download Files" ? "Starting firmware download..."
                                                               : "Starting download..."});
@@ -973,7 +973,7 @@ private slots:
         const ActionItem *step =
             findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
         QVERIFY(step);
-        step->run(StepContext{h.testStore().store().serialProvider(), &h.log()},
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
         QVERIFY2(QTest::qWaitFor([&] { return server.generatedBytesSent() > 0; }, 60000),
                  "the server never began to send the body");

@@ -70,7 +70,7 @@ public:
             services.platform = &m_platform;
             services.portSource = &m_ports;
         });
-        m_store->store().setSerialProvider(port);
+        m_store->store().serialProvider()->setPortName(port);
     }
 
     bool installTool() {
@@ -113,7 +113,7 @@ public:
         const ActionItem *step = findStep(store().resetActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{store().serialProvider(), &log()});
+        return runStepAndWait(*step, StepContext{store().serialProvider()->portName(), &log()});
     }
 
 private:
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed", "out Hash of data verified"}));
         h.writeImages();
         if (fault == "noport") {
-            h.store().setSerialProvider({});
+            h.store().serialProvider()->setPortName({});
         } else if (fault == "serial") {
             FakePort broken = FakePort::adapter(port);
             broken.lookupError = SerialError{QStringLiteral("Permission denied"), 13};

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(f.store.printedLines(),
                  expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
         QCOMPARE(f.select.heading(), QStringLiteral("No Port Selected"));
-        QVERIFY(!f.store.store().hasSelectedPort());
+        QVERIFY(!f.store.store().serialProvider()->hasPort());
     }
 
     void everyErrorIsPrintedAndTheNextEnumerationClearsIt() {
@@ -135,7 +135,7 @@ private slots:
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB3", "C")});
         f.select.initPorts();
         QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB3=C"));
-        QCOMPARE(f.store.store().serialProvider(), QString());
+        QCOMPARE(f.store.store().serialProvider()->portName(), QString());
     }
 
     void selectingRecordsTheNameOnly() {
@@ -145,7 +145,7 @@ private slots:
         QSignalSpy connectedSpy(&f.select, &SerialSelect::connectedChanged);
 
         f.select.select(QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(f.store.store().serialProvider(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(f.store.store().serialProvider()->portName(), QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(f.select.connected());
         QCOMPARE(connectedSpy.count(), 1);
         QCOMPARE(f.select.heading(), QStringLiteral("Connected to Device"));
@@ -171,7 +171,7 @@ private slots:
 
         QStringList callsWhenCleared;
         QString portsWhenCleared;
-        connect(&f.store.store(), &Store::serialProviderChanged, this, [&] {
+        connect(f.store.store().serialProvider(), &Selection::portNameChanged, this, [&] {
             callsWhenCleared = f.ports.calls();
             portsWhenCleared = offered(f.select.ports());
         });
@@ -179,7 +179,7 @@ private slots:
 
         QCOMPARE(callsWhenCleared.value(0), QStringLiteral("list"));
         QCOMPARE(portsWhenCleared, QStringLiteral("/dev/ttyUSB0=USB Serial; /dev/ttyUSB1=B"));
-        QCOMPARE(f.store.store().serialProvider(), QString());
+        QCOMPARE(f.store.store().serialProvider()->portName(), QString());
         QVERIFY(!f.select.connected());
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!select.hasPorts());
         SerialDeviceInfo info;
         wire(info, store.store());
-        store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
     }
 
@@ -237,7 +237,7 @@ private slots:
         Fixture f(table);
         SerialDeviceInfo info;
         wire(info, f.store.store());
-        f.store.store().setSerialProvider(selection);
+        f.store.store().serialProvider()->setPortName(selection);
 
         QCOMPARE(info.vendorIdText(), vendorId);
         QCOMPARE(info.portNameText(), portName);
@@ -252,9 +252,9 @@ private slots:
         QSignalSpy spy(&info, &SerialDeviceInfo::textsChanged);
         f.ports.clearCalls();
 
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB1"));
-        f.store.store().setSerialProvider(QString());
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB1"));
+        f.store.store().serialProvider()->setPortName(QString());
         QCOMPARE(f.ports.calls(), (QStringList{"vendorId /dev/ttyUSB0", "vendorId /dev/ttyUSB1"}));
         QCOMPARE(spy.count(), 3);
         QCOMPARE(info.vendorIdText(), QStringLiteral("None"));
@@ -266,7 +266,7 @@ private slots:
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         SerialDeviceInfo info;
         wire(info, f.store.store());
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
 
         f.ports.setPorts({});

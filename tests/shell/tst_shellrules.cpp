@@ -141,7 +141,7 @@ private slots:
         MenuWrapperController frame;
         wire(frame, fixture.store());
         QCOMPARE(frame.selectedPage(), QStringLiteral("Flash"));
-        fixture.store().setInProgProvider(runInProgress);
+        fixture.store().inProgProvider()->setInProgress(runInProgress);
         QCOMPARE(frame.selectionAllowed(), !runInProgress);
 
         frame.select(name);
@@ -198,9 +198,9 @@ private slots:
         wire(frame, fixture.store());
         QSignalSpy allowed(&frame, &MenuWrapperController::selectionAllowedChanged);
 
-        fixture.store().setInProgProvider(true);
+        fixture.store().inProgProvider()->setInProgress(true);
         QVERIFY(!frame.selectionAllowed());
-        fixture.store().setInProgProvider(false);
+        fixture.store().inProgProvider()->setInProgress(false);
         QVERIFY(frame.selectionAllowed());
         QCOMPARE(allowed.count(), 2);
         frame.select(QStringLiteral("Test"));
@@ -212,7 +212,7 @@ private slots:
         MenuWrapperController frame;
         wire(frame, fixture.store());
         QVERIFY(!frame.menuExpanded());
-        fixture.store().setInProgProvider(true);
+        fixture.store().inProgProvider()->setInProgress(true);
         frame.toggle();
         QVERIFY(frame.menuExpanded());
         frame.toggle();

@@ -14,26 +14,26 @@ private slots:
     void inProgressNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
-        QSignalSpy spy(&store, &Store::inProgProviderChanged);
-        store.setInProgProvider(false);
+        QSignalSpy spy(store.inProgProvider(), &RunFlag::inProgressChanged);
+        store.inProgProvider()->setInProgress(false);
         QCOMPARE(spy.count(), 0);
-        store.setInProgProvider(true);
-        store.setInProgProvider(true);
+        store.inProgProvider()->setInProgress(true);
+        store.inProgProvider()->setInProgress(true);
         QCOMPARE(spy.count(), 1);
-        QVERIFY(store.inProgProvider());
+        QVERIFY(store.inProgProvider()->inProgress());
     }
 
     void serialPortNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
-        QSignalSpy spy(&store, &Store::serialProviderChanged);
-        QVERIFY(!store.hasSelectedPort());
-        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
-        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QSignalSpy spy(store.serialProvider(), &Selection::portNameChanged);
+        QVERIFY(!store.serialProvider()->hasPort());
+        store.serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+        store.serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(spy.count(), 1);
-        store.setSerialProvider(QString());
+        store.serialProvider()->setPortName(QString());
         QCOMPARE(spy.count(), 2);
-        QVERIFY(!store.hasSelectedPort());
+        QVERIFY(!store.serialProvider()->hasPort());
     }
 
     void eachPageHasItsOwnLog() {

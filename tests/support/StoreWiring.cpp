@@ -8,8 +8,8 @@
 #include "ViewStore.h"
 
 void wire(ActionCardController &card, ViewStore &store) {
-    card.setSelection(store.selection());
-    card.setRunFlag(store.runFlag());
+    card.setSerialProvider(store.serialProvider());
+    card.setInProgProvider(store.inProgProvider());
     card.setStandardOutput(store.standardOutput());
 }
 
@@ -19,7 +19,7 @@ void wire(LoginFormController &form, ViewStore &store) {
 }
 
 void wire(MenuWrapperController &frame, ViewStore &store) {
-    frame.setRunFlag(store.runFlag());
+    frame.setInProgProvider(store.inProgProvider());
     frame.setFlashLog(store.commandFlashProvider());
     frame.setFlashActions(store.flashActions());
     frame.setResetLog(store.commandResetProvider());
@@ -28,13 +28,13 @@ void wire(MenuWrapperController &frame, ViewStore &store) {
 }
 
 void wire(SerialDeviceInfo &info, ViewStore &store) {
-    info.setSelection(store.selection());
+    info.setSerialProvider(store.serialProvider());
     info.setPortSource(store.portSource());
     info.setStandardOutput(store.standardOutput());
 }
 
 void wire(SerialSelect &select, ViewStore &store) {
-    select.setSelection(store.selection());
+    select.setSerialProvider(store.serialProvider());
     select.setPortSource(store.portSource());
     select.setStandardOutput(store.standardOutput());
 }

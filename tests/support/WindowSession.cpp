@@ -195,11 +195,11 @@ bool WindowSession::start() {
         }))
         return false;
     QTest::qWait(0);
-    return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider(); });
+    return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider()->inProgress(); });
 }
 
 bool WindowSession::waitForEnd() {
-    return QTest::qWaitFor([this] { return !m_store->inProgProvider(); }, runTimeoutMs) &&
+    return QTest::qWaitFor([this] { return !m_store->inProgProvider()->inProgress(); }, runTimeoutMs) &&
            QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
 }
 

@@ -13,7 +13,7 @@ Item {
 
     MenuWrapperController {
         id: controller
-        runFlag: Store.runFlag
+        inProgProvider: Store.inProgProvider
         flashLog: Store.commandFlashProvider
         flashActions: Store.flashActions
         resetLog: Store.commandResetProvider

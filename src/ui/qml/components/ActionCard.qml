@@ -21,8 +21,8 @@ Rectangle {
 
     ActionCardController {
         id: controller
-        selection: Store.selection
-        runFlag: Store.runFlag
+        serialProvider: Store.serialProvider
+        inProgProvider: Store.inProgProvider
         standardOutput: Store.standardOutput
         actions: card.actions
         commandProvider: card.commandProvider
@@ -146,10 +146,10 @@ Rectangle {
                             objectName: "stepRow"
                             width: progressColumn.width
                             title: modelData.name
-                            stepState: modelData.stateName
+                            stepState: modelData.displayState
                             spokenName: modelData.spokenName
                             isStep: true
-                            onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
+                            onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
                             leading: Text {
                                 text: stepRow.modelData.icon
                                 font.family: Theme.iconFamily
@@ -162,10 +162,10 @@ Rectangle {
                     ProgressCard {
                         id: statusRow
                         objectName: "statusRow"
-                        onStepStateChanged: if (stepState === "inProgress") progressList.reveal(statusRow)
+                        onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(statusRow)
                         width: progressColumn.width
                         title: controller.statusText
-                        stepState: controller.statusRaised ? "inProgress" : "pending"
+                        stepState: controller.statusRaised ? ProgressCardState.InProgress : ProgressCardState.Pending
                         isStep: false
                         // Before a run ends the row shows the flat "Complete" of no outcome
                         // yet; a screen reader hears the row only once it tells an outcome.

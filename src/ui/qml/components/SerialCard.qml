@@ -17,7 +17,7 @@ Rectangle {
 
     SerialSelect {
         id: serial
-        selection: Store.selection
+        serialProvider: Store.serialProvider
         portSource: Store.portSource
         standardOutput: Store.standardOutput
         title: card.title

@@ -11,7 +11,7 @@ ColumnLayout {
 
     SerialDeviceInfo {
         id: info
-        selection: Store.selection
+        serialProvider: Store.serialProvider
         portSource: Store.portSource
         standardOutput: Store.standardOutput
     }
