@@ -1,5 +1,7 @@
 #include "ViewStore.h"
 
+#include "Glyphs.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -17,6 +19,14 @@ ViewStore::ViewStore(const Parts &parts, QObject *parent)
     m_parts.flashActions->setParent(this);
     m_parts.resetActions->setParent(this);
     m_parts.accountProvider->setParent(this);
+    m_operationPages = new OperationPages(
+        {
+            new OperationPage({QStringLiteral("Flash"), QStringLiteral("Flashing"), Glyphs::flashPage()}, *m_flashLog,
+                              *m_parts.flashActions),
+            new OperationPage({QStringLiteral("Reset"), QStringLiteral("Resetting"), Glyphs::resetPage()},
+                              *m_resetLog, *m_parts.resetActions),
+        },
+        this);
 }
 
 void ViewStore::attach(QQmlEngine *engine, ViewStore *store) {
@@ -29,3 +39,4 @@ ViewStore *ViewStore::create(QQmlEngine *qmlEngine, QJSEngine *) {
     QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
     return store;
 }
+

@@ -2,12 +2,14 @@
 
 #include "AccountProvider.h"
 #include "CommandLog.h"
+#include "OperationPage.h"
 #include "PortSource.h"
 #include "RunFlag.h"
 #include "Selection.h"
 #include "StepList.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -34,6 +36,9 @@ class ViewStore : public QObject {
     Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT FINAL)
     /// The "Reset" page's steps, built once.
     Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT FINAL)
+    /// The operation pages in menu order ("Flash", "Reset"), each with its title, verb,
+    /// log and steps: the one place these are put together.
+    Q_PROPERTY(OperationPages *operationPages READ operationPages CONSTANT FINAL)
     /// The sign-in state; it lives as long as the store, so page changes keep it.
     Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT FINAL)
 
@@ -62,6 +67,7 @@ public:
     StepList *flashActions() const { return m_parts.flashActions; }
     StepList *resetActions() const { return m_parts.resetActions; }
     AccountProvider *accountProvider() const { return m_parts.accountProvider; }
+    OperationPages *operationPages() const { return m_operationPages; }
 
     PortSource *portSource() const { return m_parts.portSource; }
     QIODevice *standardOutput() const { return m_parts.standardOutput; }
@@ -76,4 +82,5 @@ private:
     RunFlag *m_inProgProvider;
     CommandLog *m_flashLog;
     CommandLog *m_resetLog;
+    OperationPages *m_operationPages;
 };

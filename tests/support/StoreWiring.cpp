@@ -20,10 +20,7 @@ void wire(LoginFormController &form, ViewStore &store) {
 
 void wire(MenuWrapperController &frame, ViewStore &store) {
     frame.setInProgProvider(store.inProgProvider());
-    frame.setFlashLog(store.commandFlashProvider());
-    frame.setFlashActions(store.flashActions());
-    frame.setResetLog(store.commandResetProvider());
-    frame.setResetActions(store.resetActions());
+    frame.setOperationPages(store.operationPages());
     frame.setStandardOutput(store.standardOutput());
 }
 

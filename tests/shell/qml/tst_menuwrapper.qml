@@ -307,8 +307,8 @@ Item {
             const pageArea = findChild(frame, "pageArea");
             verify(pageArea.busy);
             // The outgoing page keeps what it showed while it fades.
-            compare(flashPage.title, "Flash");
-            compare(flashPage.commandProvider, Store.commandFlashProvider);
+            compare(flashPage.page.title, "Flash");
+            compare(flashPage.page.commandProvider, Store.commandFlashProvider);
             waitForPageChange();
             compare(visiblePages(), ["comingSoonPage"]);
             verify(findChild(frame, "flashPage") === null);
@@ -317,7 +317,7 @@ Item {
             select("Flash");
             mouseClick(entry("Reset"));
             verify(!pageArea.busy);
-            compare(findChild(frame, "flashPage").title, "Reset");
+            compare(findChild(frame, "flashPage").page.title, "Reset");
         }
 
         function test_nameWithoutPageShowsAnEmptyArea() {
