@@ -25,7 +25,4 @@ Q_ENUM_NS(Value)
 
 /// The bare value name ("pending", "inProgress", "done", "fail"), as the views use it.
 QString name(Value value);
-/// The state in plain words, as a screen reader says it: "pending", "in progress",
-/// "done", "failed".
-QString spokenName(Value value);
 } // namespace ProgressCardState

@@ -1,6 +1,7 @@
 #include "ActionCardController.h"
 
 #include "ControllerInput.h"
+#include "StepWording.h"
 
 ActionCardController::ActionCardController(QObject *parent)
     : QObject(parent) {}
@@ -30,6 +31,7 @@ void ActionCardController::setActions(StepList *actions) {
     if (!setInput(m_actions, actions))
         return;
     emit inputsChanged();
+    emit stepsChanged();
     makeRun();
 }
 
@@ -63,4 +65,17 @@ StepRules::StatusRow ActionCardController::status() const {
 void ActionCardController::start() {
     if (m_run)
         m_run->start();
+}
+
+QVariantList ActionCardController::steps() const {
+    QVariantList steps;
+    if (m_actions) {
+        for (ActionItem *item : m_actions->items())
+            steps.append(QVariant::fromValue(item));
+    }
+    return steps;
+}
+
+QString ActionCardController::spokenRow(const QString &stepName, ProgressCardState::Value state) const {
+    return StepWording::spokenRow(stepName, state);
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -33,6 +34,8 @@ class ActionCardController : public QObject {
         CommandLog *commandProvider READ commandProvider WRITE setCommandProvider NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY inputsChanged FINAL)
 
+    /// The steps in order (each an ActionItem), one row each.
+    Q_PROPERTY(QVariantList steps READ steps NOTIFY stepsChanged FINAL)
     /// -1 while none.
     Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool running READ running NOTIFY viewChanged FINAL)
@@ -60,6 +63,7 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString &label);
 
+    QVariantList steps() const;
     std::optional<int> currentIndex() const { return m_run ? m_run->currentIndex() : std::nullopt; }
     std::optional<int> failedIndex() const { return m_run ? m_run->failedIndex() : std::nullopt; }
     int currentIndexOrMinusOne() const { return currentIndex().value_or(-1); }
@@ -70,11 +74,15 @@ public:
     bool statusRaised() const { return status().raised; }
     bool statusFailed() const { return status().failed; }
 
+    /// What a screen reader says of a step row.
+    Q_INVOKABLE QString spokenRow(const QString &stepName, ProgressCardState::Value state) const;
+
     /// The start button: a fresh run from step 0. Does nothing while start is not offered.
     Q_INVOKABLE void start();
 
 signals:
     void inputsChanged();
+    void stepsChanged();
     void viewChanged();
 
 private:

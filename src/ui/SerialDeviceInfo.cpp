@@ -45,7 +45,7 @@ void SerialDeviceInfo::read() {
         if (m_portSource) {
             const auto vendorId = m_portSource->vendorId(name);
             if (vendorId.hasError()) {
-                errorText = vendorId.error().displayText();
+                errorText = vendorId.error().reason();
                 writeLine(m_standardOutput, errorText);
             } else if (vendorId.value()) {
                 vendorIdText = QString::number(*vendorId.value());

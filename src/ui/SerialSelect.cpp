@@ -61,7 +61,7 @@ void SerialSelect::initPorts() {
 
     std::optional<SerialError> firstError;
     const auto report = [&](const SerialError &error) {
-        writeLine(m_standardOutput, error.displayText());
+        writeLine(m_standardOutput, error.reason());
         if (!firstError)
             firstError = error;
     };
@@ -87,7 +87,7 @@ void SerialSelect::initPorts() {
         kept.append({name, description.value().value_or(QStringLiteral("null"))});
     }
     m_ports->replace(kept);
-    setErrorText(firstError ? firstError->displayText() : QString());
+    setErrorText(firstError ? firstError->reason() : QString());
 }
 
 void SerialSelect::select(const QString &portName) {

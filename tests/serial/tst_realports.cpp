@@ -14,7 +14,7 @@ Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
-    return result.hasError() ? result.error().displayText().toUtf8() : QByteArray();
+    return result.hasError() ? result.error().reason().toUtf8() : QByteArray();
 }
 
 /// The ports of the board's adapter (USB vendor 0x1A86) as the library lists them, read

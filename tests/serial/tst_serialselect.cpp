@@ -111,8 +111,8 @@ private slots:
                    FakePort{"/dev/ttyUSB1", 0x1A86, QStringLiteral("B"), denied}});
         QSignalSpy errorSpy(&f.select, &SerialSelect::errorTextChanged);
         f.select.initPorts();
-        QCOMPARE(f.select.errorText(), ioError.displayText());
-        QCOMPARE(f.store.printedLines(), (QStringList{ioError.displayText(), denied.displayText()}));
+        QCOMPARE(f.select.errorText(), ioError.reason());
+        QCOMPARE(f.store.printedLines(), (QStringList{ioError.reason(), denied.reason()}));
 
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();

@@ -2,6 +2,7 @@
 #include "ActionItem.h"
 #include "ProgressCardStateText.h"
 #include "StandardOutput.h"
+#include "StepWording.h"
 #include "TestStore.h"
 
 #include <QSignalSpy>
@@ -81,13 +82,13 @@ private slots:
         ActionItem step(QStringLiteral("Download Files"), QString(), {});
         QSignalSpy spy(&step, &ActionItem::stateChanged);
         step.setState(value);
-        QCOMPARE(step.spokenName(), spokenStep);
+        QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), spokenStep);
         QCOMPARE(spy.count(), 1);
     }
 
     void stepNeverRunIsSpokenPending() {
         const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
-        QCOMPARE(step.spokenName(), QStringLiteral("Erase Chip, pending"));
+        QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), QStringLiteral("Erase Chip, pending"));
     }
 };
 

@@ -201,7 +201,7 @@ Item {
             helper.finish(1, false);
             compare(rowStates(first), [ProgressCardState.Done, ProgressCardState.Fail, ProgressCardState.Pending]);
             first.destroy();
-            tryVerify(() => helper.steps.items[0].displayState === ProgressCardState.Pending);
+            tryVerify(() => helper.steps.at(0).displayState === ProgressCardState.Pending);
 
             const card = createTemporaryObject(cardComponent, root);
             compare(rowStates(card), [ProgressCardState.Pending, ProgressCardState.Pending, ProgressCardState.Pending]);

@@ -76,8 +76,8 @@ Item {
         }
         function stepStates(steps) {
             const states = [];
-            for (let i = 0; i < steps.items.length; ++i)
-                states.push(steps.items[i].displayState);
+            for (let i = 0; i < steps.count; ++i)
+                states.push(steps.at(i).displayState);
             return states;
         }
 

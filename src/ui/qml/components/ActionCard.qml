@@ -117,7 +117,7 @@ Rectangle {
                     Accessible.name: "Progress"
 
                     onPositioningComplete: {
-                        progressList.rowsLaidOut = width > 0 && stepRows.count === (card.actions ? card.actions.items.length : 0)
+                        progressList.rowsLaidOut = width > 0 && stepRows.count === controller.steps.length
                         progressList.restore()
                     }
 
@@ -138,7 +138,7 @@ Rectangle {
 
                     Repeater {
                         id: stepRows
-                        model: card.actions ? card.actions.items : []
+                        model: controller.steps
 
                         ProgressCard {
                             id: stepRow
@@ -147,7 +147,7 @@ Rectangle {
                             width: progressColumn.width
                             title: modelData.name
                             stepState: modelData.displayState
-                            spokenName: modelData.spokenName
+                            spokenName: controller.spokenRow(modelData.name, modelData.displayState)
                             isStep: true
                             onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
                             leading: Text {

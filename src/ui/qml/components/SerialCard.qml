@@ -81,7 +81,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "disconnectButton"
                     visible: serial.connected
-                    glyph: Glyphs.disconnect
+                    glyph: Glyphs.disconnectPort
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
                     ToolTip.visible: hovered || visualFocus
