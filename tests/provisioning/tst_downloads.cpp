@@ -83,10 +83,8 @@ public:
     void configure(const QString &host, const QString &flasherSha256 = {},
                    const QString &idleTimeoutSeconds = Settings::defaultNetworkIdleTimeoutSeconds()) {
         m_settings = std::make_unique<Settings>(host, QString(), flasherSha256, idleTimeoutSeconds);
-        m_store = std::make_unique<TestStore>([this](Services &services) {
-            services.settings = m_settings.get();
-            services.supportDirectory = m_support.get();
-            services.platform = &m_platform;
+        m_store = std::make_unique<TestStore>([this](const Services &services) {
+            return services.with(*m_settings).with(*m_support).with(m_platform);
         });
     }
 

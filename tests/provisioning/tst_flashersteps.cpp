@@ -65,10 +65,8 @@ public:
         : m_ports({FakePort::adapter(port)}) {
         m_directory = m_temp.filePath(QStringLiteral("support dir 'q' \"dq\" -x"));
         m_support = std::make_unique<SupportDirectory>(m_directory);
-        m_store = std::make_unique<TestStore>([this](Services &services) {
-            services.supportDirectory = m_support.get();
-            services.platform = &m_platform;
-            services.portSource = &m_ports;
+        m_store = std::make_unique<TestStore>([this](const Services &services) {
+            return services.with(*m_support).with(m_platform).with(m_ports);
         });
         m_store->store().serialProvider()->setPortName(port);
     }

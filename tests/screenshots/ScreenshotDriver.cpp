@@ -252,9 +252,7 @@ int main(int argc, char *argv[]) {
         err << "the stand-in world did not start: " << worldError << Qt::endl;
         return 1;
     }
-    Services services = world.services();
-    services.standardOutput = &standardOutput;
-    Store store(services);
+    Store store(world.services(standardOutput));
     QQmlApplicationEngine engine;
     auto *window =
         loadMainWindow(engine, store) ? qobject_cast<QQuickWindow *>(engine.rootObjects()[0]) : nullptr;

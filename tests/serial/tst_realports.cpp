@@ -56,7 +56,7 @@ private slots:
         QVERIFY(listAdapterPortsWithTheLibrary(adapterPorts));
         qInfo() << "adapter ports the library reports:" << adapterPorts;
 
-        TestStore store([&](Services &services) { services.portSource = &source; });
+        TestStore store([&](const Services &services) { return services.with(source); });
         QQmlEngine engine;
         prepareQmlTestEngine(&engine, &store.store());
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessaro/qml/components/SerialCard.qml")));

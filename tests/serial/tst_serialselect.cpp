@@ -28,7 +28,7 @@ QString offered(const SerialPortModel *model) {
 // A store with the stand-in as its port source and a card controller on it.
 struct Fixture {
     FakePortSource ports;
-    TestStore store{[this](Services &services) { services.portSource = &ports; }};
+    TestStore store{[this](const Services &services) { return services.with(ports); }};
     SerialSelect select;
     QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
