@@ -93,7 +93,7 @@ struct QmlSerialPortModel {
     Q_GADGET
     QML_FOREIGN(SerialPortModel)
     QML_NAMED_ELEMENT(SerialPortModel)
-    QML_UNCREATABLE("Owned by SerialSelect")
+    QML_UNCREATABLE("Owned by PortChooser")
 };
 
 /// Where controllers print their diagnostic lines (Store.standardOutput).

@@ -1,6 +1,6 @@
 #include "LibSerialPortSource.h"
 #include "QmlTestEngine.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "TestStore.h"
 
 #include <QQmlComponent>
@@ -63,7 +63,7 @@ private slots:
         std::unique_ptr<QObject> card(component.createWithInitialProperties({{"title", "Flash"}}));
         QVERIFY2(card, qPrintable(component.errorString()));
 
-        auto *select = card->findChild<SerialSelect *>();
+        auto *select = card->findChild<PortChooser *>();
         QVERIFY(select);
         QStringList offered;
         for (const SerialPortEntry &entry : select->ports()->entries())

@@ -3,8 +3,7 @@
 #include "ActionCardController.h"
 #include "LoginFormController.h"
 #include "MenuWrapperController.h"
-#include "SerialDeviceInfo.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "ViewStore.h"
 
 void wire(ActionCardController &card, ViewStore &store) {
@@ -24,14 +23,8 @@ void wire(MenuWrapperController &frame, ViewStore &store) {
     frame.setStandardOutput(store.standardOutput());
 }
 
-void wire(SerialDeviceInfo &info, ViewStore &store) {
-    info.setSerialProvider(store.serialProvider());
-    info.setPortSource(store.portSource());
-    info.setStandardOutput(store.standardOutput());
-}
-
-void wire(SerialSelect &select, ViewStore &store) {
-    select.setSerialProvider(store.serialProvider());
-    select.setPortSource(store.portSource());
-    select.setStandardOutput(store.standardOutput());
+void wire(PortChooser &chooser, ViewStore &store) {
+    chooser.setSerialProvider(store.serialProvider());
+    chooser.setPortSource(store.portSource());
+    chooser.setStandardOutput(store.standardOutput());
 }

@@ -15,7 +15,7 @@ Rectangle {
     border.color: Theme.cardColor
     border.width: 1
 
-    SerialSelect {
+    PortChooser {
         id: serial
         serialProvider: Store.serialProvider
         portSource: Store.portSource
@@ -23,7 +23,7 @@ Rectangle {
         title: card.title
     }
     // A new page shows the panel anew: a port unplugged since the last read shows as such.
-    onTitleChanged: deviceInfo.read()
+    onTitleChanged: serial.readDevice()
 
     RowLayout {
         id: content
@@ -107,7 +107,7 @@ Rectangle {
         }
 
         SerialInfo {
-            id: deviceInfo
+            chooser: serial
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         }
     }

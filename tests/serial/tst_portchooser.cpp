@@ -1,6 +1,5 @@
 #include "FakePortSource.h"
-#include "SerialDeviceInfo.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "StoreWiring.h"
 #include "TestStore.h"
 
@@ -29,7 +28,7 @@ QString offered(const SerialPortModel *model) {
 struct Fixture {
     FakePortSource ports;
     TestStore store{[this](const Services &services) { return services.with(ports); }};
-    SerialSelect select;
+    PortChooser select;
     QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     explicit Fixture(PortTable table = {})
@@ -44,7 +43,7 @@ struct Fixture {
 Q_DECLARE_METATYPE(PortTable)
 Q_DECLARE_METATYPE(std::optional<SerialError>)
 
-class TestSerialSelect : public QObject {
+class TestPortChooser : public QObject {
     Q_OBJECT
 
 private slots:
@@ -109,7 +108,7 @@ private slots:
         const SerialError denied{QStringLiteral("Permission denied"), 13};
         Fixture f({FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
                    FakePort{"/dev/ttyUSB1", 0x1A86, QStringLiteral("B"), denied}});
-        QSignalSpy errorSpy(&f.select, &SerialSelect::errorTextChanged);
+        QSignalSpy errorSpy(&f.select, &PortChooser::errorTextChanged);
         f.select.initPorts();
         QCOMPARE(f.select.errorText(), ioError.reason());
         QCOMPARE(f.store.printedLines(), (QStringList{ioError.reason(), denied.reason()}));
@@ -124,7 +123,7 @@ private slots:
     void refreshReplacesTheList() {
         Fixture f;
         f.select.initPorts();
-        QSignalSpy hasPortsSpy(&f.select, &SerialSelect::hasPortsChanged);
+        QSignalSpy hasPortsSpy(&f.select, &PortChooser::hasPortsChanged);
         QVERIFY(!f.select.hasPorts());
 
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0", "A")});
@@ -142,21 +141,22 @@ private slots:
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();
         f.ports.clearCalls();
-        QSignalSpy connectedSpy(&f.select, &SerialSelect::connectedChanged);
+        QSignalSpy connectedSpy(&f.select, &PortChooser::connectedChanged);
 
         f.select.select(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(f.store.store().serialProvider()->portName(), QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(f.select.connected());
         QCOMPARE(connectedSpy.count(), 1);
         QCOMPARE(f.select.heading(), QStringLiteral("Connected to Device"));
-        QCOMPARE(f.ports.calls(), QStringList{});
+        // The details shown beside the list are read; the port itself is left alone.
+        QCOMPARE(f.ports.calls(), QStringList{"vendorId /dev/ttyUSB0"});
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
 
     void readyLineFollowsTheTitle() {
         Fixture f;
         QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Flash"));
-        QSignalSpy spy(&f.select, &SerialSelect::titleChanged);
+        QSignalSpy spy(&f.select, &PortChooser::titleChanged);
         f.select.setTitle(QStringLiteral("Reset"));
         QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Reset"));
         QCOMPARE(spy.count(), 1);
@@ -186,14 +186,12 @@ private slots:
 
     void withoutPortSourceNothingIsOffered() {
         TestStore store;
-        SerialSelect select;
+        PortChooser select;
         wire(select, store.store());
         select.initPorts();
         QVERIFY(!select.hasPorts());
-        SerialDeviceInfo info;
-        wire(info, store.store());
         store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
+        QCOMPARE(select.vendorIdText(), QStringLiteral("null"));
     }
 
     void deviceInfo_data() {
@@ -235,21 +233,19 @@ private slots:
         QFETCH(QString, error);
 
         Fixture f(table);
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
+        PortChooser &info = f.select;
         f.store.store().serialProvider()->setPortName(selection);
 
         QCOMPARE(info.vendorIdText(), vendorId);
         QCOMPARE(info.portNameText(), portName);
-        QCOMPARE(info.errorText(), error);
+        QCOMPARE(info.deviceErrorText(), error);
         QCOMPARE(f.store.printedLines(), error.isEmpty() ? QStringList{} : QStringList{error});
     }
 
     void deviceInfoReadsAgainOnEverySelectionChange() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
-        QSignalSpy spy(&info, &SerialDeviceInfo::textsChanged);
+        PortChooser &info = f.select;
+        QSignalSpy spy(&info, &PortChooser::deviceTextsChanged);
         f.ports.clearCalls();
 
         f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
@@ -264,18 +260,17 @@ private slots:
     // Nothing is cached: a port unplugged after it was chosen shows at the next read.
     void deviceInfoReadsTheLibraryAgainWhenAsked() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
+        PortChooser &info = f.select;
         f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
 
         f.ports.setPorts({});
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
-        info.read();
+        info.readDevice();
         QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
         QCOMPARE(info.portNameText(), QStringLiteral("/dev/ttyUSB0"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestSerialSelect)
-#include "tst_serialselect.moc"
+QTEST_GUILESS_MAIN(TestPortChooser)
+#include "tst_portchooser.moc"

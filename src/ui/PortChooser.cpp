@@ -1,60 +1,70 @@
-#include "SerialSelect.h"
+#include "PortChooser.h"
 
 #include "ControllerInput.h"
-
 #include "StandardOutput.h"
 
 #include <optional>
 
-SerialSelect::SerialSelect(QObject *parent)
+PortChooser::PortChooser(QObject *parent)
     : QObject(parent)
     , m_ports(new SerialPortModel(this)) {
-    connect(m_ports, &SerialPortModel::countChanged, this, &SerialSelect::hasPortsChanged);
+    connect(m_ports, &SerialPortModel::countChanged, this, &PortChooser::hasPortsChanged);
 }
 
-void SerialSelect::setSerialProvider(Selection *serialProvider) {
+void PortChooser::setSerialProvider(Selection *serialProvider) {
     const bool wasConnected = connected();
-    if (!setInput(m_serialProvider, serialProvider, &Selection::portNameChanged, this, &SerialSelect::connectedChanged))
+    if (!setInput(m_serialProvider, serialProvider, &Selection::portNameChanged, this,
+                  &PortChooser::followSelection))
         return;
     emit inputsChanged();
     if (connected() != wasConnected)
         emit connectedChanged();
+    readDeviceWhenComplete();
 }
 
-void SerialSelect::setPortSource(PortSource *portSource) {
-    if (setInput(m_portSource, portSource))
-        emit inputsChanged();
+void PortChooser::setPortSource(PortSource *portSource) {
+    if (!setInput(m_portSource, portSource))
+        return;
+    emit inputsChanged();
+    readDeviceWhenComplete();
 }
 
-void SerialSelect::setStandardOutput(QIODevice *standardOutput) {
+void PortChooser::setStandardOutput(QIODevice *standardOutput) {
     if (setInput(m_standardOutput, standardOutput))
         emit inputsChanged();
 }
 
-void SerialSelect::setTitle(const QString &title) {
+void PortChooser::setTitle(const QString &title) {
     if (m_title == title)
         return;
     m_title = title;
     emit titleChanged();
 }
 
-bool SerialSelect::connected() const {
+bool PortChooser::connected() const {
     return m_serialProvider && m_serialProvider->hasPort();
 }
 
-QString SerialSelect::heading() const {
+QString PortChooser::heading() const {
     return connected() ? QStringLiteral("Connected to Device") : QStringLiteral("No Port Selected");
 }
 
-QString SerialSelect::readyText() const {
+QString PortChooser::readyText() const {
     return QStringLiteral("Ready to ") + m_title;
 }
 
-void SerialSelect::componentComplete() {
+void PortChooser::componentComplete() {
+    m_complete = true;
     initPorts();
+    readDevice();
 }
 
-void SerialSelect::initPorts() {
+void PortChooser::followSelection() {
+    emit connectedChanged();
+    readDevice();
+}
+
+void PortChooser::initPorts() {
     PortSource *source = m_portSource;
     if (!source) // not wired up yet
         return;
@@ -90,20 +100,51 @@ void SerialSelect::initPorts() {
     setErrorText(firstError ? firstError->reason() : QString());
 }
 
-void SerialSelect::select(const QString &portName) {
+void PortChooser::select(const QString &portName) {
     if (m_serialProvider && !portName.isEmpty())
         m_serialProvider->setPortName(portName);
 }
 
-void SerialSelect::disconnectPort() {
+void PortChooser::disconnectPort() {
     initPorts();
     if (m_serialProvider)
         m_serialProvider->setPortName(QString());
 }
 
-void SerialSelect::setErrorText(const QString &text) {
+void PortChooser::setErrorText(const QString &text) {
     if (m_errorText == text)
         return;
     m_errorText = text;
     emit errorTextChanged();
+}
+
+void PortChooser::readDeviceWhenComplete() {
+    if (m_complete)
+        readDevice();
+}
+
+void PortChooser::readDevice() {
+    const QString none = QStringLiteral("None");
+    const QString null = QStringLiteral("null");
+    QString vendorIdText = none;
+    QString portNameText = none;
+    QString errorText;
+    if (m_serialProvider && m_serialProvider->hasPort()) {
+        const QString name = m_serialProvider->portName();
+        portNameText = name;
+        vendorIdText = null;
+        if (m_portSource) {
+            const auto vendorId = m_portSource->vendorId(name);
+            if (vendorId.hasError()) {
+                errorText = vendorId.error().reason();
+                writeLine(m_standardOutput, errorText);
+            } else if (vendorId.value()) {
+                vendorIdText = QString::number(*vendorId.value());
+            }
+        }
+    }
+    m_vendorIdText = vendorIdText;
+    m_portNameText = portNameText;
+    m_deviceErrorText = errorText;
+    emit deviceTextsChanged();
 }
