@@ -154,10 +154,9 @@ Item {
         property alias glyph: mark.text
         property alias glyphColor: mark.color
 
-        Text {
+        GlyphText {
             id: mark
             anchors.centerIn: parent
-            font.family: Theme.iconFamily
             font.pixelSize: 15
         }
     }

@@ -22,9 +22,8 @@ ColumnLayout {
         Accessible.role: Accessible.Paragraph
         Accessible.name: label + ": " + value
 
-        Text {
+        GlyphText {
             text: line.glyph
-            font.family: Theme.iconFamily
             font.pixelSize: 30
             color: Theme.iconColor
         }

@@ -199,10 +199,9 @@ Item {
         visible: consoleView.empty
         spacing: 40
 
-        Text {
+        GlyphText {
             Layout.alignment: Qt.AlignHCenter
             text: Glyphs.console
-            font.family: Theme.iconFamily
             font.pixelSize: 100
             color: Theme.consolePlaceholderColor
         }

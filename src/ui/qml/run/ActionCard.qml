@@ -150,9 +150,8 @@ Rectangle {
                             spokenName: controller.spokenRow(modelData.name, modelData.displayState)
                             isStep: true
                             onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
-                            leading: Text {
+                            leading: GlyphText {
                                 text: stepRow.modelData.icon
-                                font.family: Theme.iconFamily
                                 font.pixelSize: 30
                                 color: Theme.stepTextColor
                             }
@@ -201,9 +200,8 @@ Rectangle {
                         font.weight: Font.Medium
                         color: Theme.onFillColor
                     }
-                    Text {
+                    GlyphText {
                         text: Glyphs.start
-                        font.family: Theme.iconFamily
                         font.pixelSize: 15
                         color: Theme.onFillColor
                     }
