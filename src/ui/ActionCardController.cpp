@@ -6,40 +6,34 @@
 ActionCardController::ActionCardController(QObject *parent)
     : QObject(parent) {}
 
-void ActionCardController::setSerialProvider(Selection *serialProvider) {
-    if (!setInput(m_serialProvider, serialProvider))
+template <typename T> void ActionCardController::setRunInput(QPointer<T> &input, T *value) {
+    if (!setInput(input, value))
         return;
     emit inputsChanged();
     makeRun();
+}
+
+void ActionCardController::setSerialProvider(Selection *serialProvider) {
+    setRunInput(m_serialProvider, serialProvider);
 }
 
 void ActionCardController::setInProgProvider(RunFlag *inProgProvider) {
-    if (!setInput(m_inProgProvider, inProgProvider))
-        return;
-    emit inputsChanged();
-    makeRun();
+    setRunInput(m_inProgProvider, inProgProvider);
 }
 
 void ActionCardController::setStandardOutput(QIODevice *standardOutput) {
-    if (!setInput(m_standardOutput, standardOutput))
-        return;
-    emit inputsChanged();
-    makeRun();
+    setRunInput(m_standardOutput, standardOutput);
 }
 
 void ActionCardController::setActions(StepList *actions) {
-    if (!setInput(m_actions, actions))
+    if (m_actions == actions)
         return;
-    emit inputsChanged();
+    setRunInput(m_actions, actions);
     emit stepsChanged();
-    makeRun();
 }
 
 void ActionCardController::setCommandProvider(CommandLog *log) {
-    if (!setInput(m_log, log))
-        return;
-    emit inputsChanged();
-    makeRun();
+    setRunInput(m_log, log);
 }
 
 void ActionCardController::setLabel(const QString &label) {

@@ -89,6 +89,7 @@ private:
     StepRules::StatusRow status() const;
     /// A run for the inputs held now, once all are there; a new run for new inputs.
     void makeRun();
+    template <typename T> void setRunInput(QPointer<T> &input, T *value);
 
     QPointer<Selection> m_serialProvider;
     QPointer<RunFlag> m_inProgProvider;
