@@ -144,13 +144,7 @@ int main(int argc, char *argv[]) {
     const Settings settings;
     const PlatformDescription platform = PlatformDescription::current();
     const SupportDirectory supportDirectory = SupportDirectory::standard();
-    Services services;
-    services.standardOutput = &standardOutput;
-    services.portSource = &portSource;
-    services.settings = &settings;
-    services.platform = &platform;
-    services.supportDirectory = &supportDirectory;
-    Store store(services);
+    Store store(Services(standardOutput, portSource, settings, platform, supportDirectory));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);

@@ -17,13 +17,9 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
     // The program prints every tool line on standard output; here that output would
     // mix with the table, so it goes where a terminal's would cost about the same.
     m_standardOutput.open(QIODevice::WriteOnly);
-    m_services.standardOutput = &m_standardOutput;
-    m_services.portSource = &m_ports;
-    m_services.settings = &m_settings;
-    m_services.platform = &m_platform;
-    m_services.supportDirectory = &m_supportDirectory;
-    m_store = std::make_unique<Store>(m_services);
-    m_store->setSerialProvider(portName);
+    m_store = std::make_unique<Store>(
+        Services(m_standardOutput, m_ports, m_settings, m_platform, m_supportDirectory));
+    m_store->serialProvider()->setPortName(portName);
 
     if (!loadMainWindow(m_engine, *m_store))
         return;
@@ -54,7 +50,7 @@ std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store->serialProvider(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider()->portName(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

@@ -45,7 +45,6 @@ private:
     Settings m_settings;
     PlatformDescription m_platform;
     QFile m_standardOutput;
-    Services m_services;
     std::unique_ptr<Store> m_store;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

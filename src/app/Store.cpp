@@ -6,19 +6,16 @@
 namespace {
 
 ViewStore::Parts build(const Services &services) {
-    Q_ASSERT_X(services.standardOutput && services.portSource && services.settings && services.platform &&
-                   services.supportDirectory,
-               "Store", "every service must be set");
-    const StepServices steps{*services.portSource, *services.supportDirectory, *services.platform,
-                             *services.settings, *services.standardOutput};
+    const StepServices steps{services.portSource(), services.supportDirectory(), services.platform(),
+                             services.settings(), services.standardOutput()};
     const ProvisioningSteps::StepIcons icons{Glyphs::downloadFiles(), Glyphs::downloadTool(), Glyphs::erase(),
                                              Glyphs::install()};
     return {
         ProvisioningSteps::makeFlashActions(steps, icons, nullptr),
         ProvisioningSteps::makeResetActions(steps, icons, nullptr),
-        new AccountProvider(*services.settings, *services.standardOutput),
-        services.portSource,
-        services.standardOutput,
+        new AccountProvider(services.settings(), services.standardOutput()),
+        &services.portSource(),
+        &services.standardOutput(),
     };
 }
 

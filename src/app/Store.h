@@ -8,6 +8,6 @@
 /// in, and the account provider. QML sees it as the singleton `Store`.
 class Store : public ViewStore {
 public:
-    /// Every service must be set; they must outlive the store.
+    /// The services must outlive the store.
     explicit Store(const Services &services, QObject *parent = nullptr);
 };

@@ -48,15 +48,9 @@ int main(int argc, char *argv[]) {
 
     LibSerialPortSource portSource;
     const Settings settings = Settings::fromEnvironment();
-    Services services;
-    services.standardOutput = &standardOutput;
-    services.portSource = &portSource;
-    services.settings = &settings;
     const PlatformDescription platform = PlatformDescription::current();
-    services.platform = &platform;
     const SupportDirectory supportDirectory = SupportDirectory::standard();
-    services.supportDirectory = &supportDirectory;
-    Store store(services);
+    Store store(Services(standardOutput, portSource, settings, platform, supportDirectory));
 
     QQmlApplicationEngine engine;
     if (!loadMainWindow(engine, store))

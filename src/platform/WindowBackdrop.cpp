@@ -3,7 +3,7 @@
 #include <QWindow>
 
 #ifdef Q_OS_WIN
-#include "WindowsBackdrop.h"
+#include "MicaMaterial.h"
 #endif
 
 bool WindowBackdrop::isAvailable() {

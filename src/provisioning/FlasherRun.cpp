@@ -104,7 +104,7 @@ void FlasherRun::start() {
     // library does not hold open, and a port held by another program stays held.
     const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
     if (closeRequested.hasError()) {
-        endWithError(closeRequested.error().displayText());
+        endWithError(closeRequested.error().reason());
         return;
     }
     launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.value(), m_portName)

@@ -1,5 +1,5 @@
 #include "SerialResult.h"
 
-QString SerialError::displayText() const {
+QString SerialError::reason() const {
     return QStringLiteral("Serial error: %1 (code %2)").arg(message).arg(code);
 }

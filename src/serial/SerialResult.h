@@ -11,8 +11,9 @@ struct SerialError {
     QString message;
     int code = 0;
 
-    /// The line shown on the card and printed: "Serial error: <message> (code N)".
-    QString displayText() const;
+    /// The failure as a technician reads it, on the serial card, on standard output
+    /// and in a flashing step's log: "Serial error: <message> (code N)".
+    QString reason() const;
 
     friend bool operator==(const SerialError &, const SerialError &) = default;
 };

@@ -26,9 +26,6 @@ class ActionItem : public QObject {
     Q_PROPERTY(QString name READ name CONSTANT FINAL)
     Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
     Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)
-    Q_PROPERTY(QString stateName READ stateName NOTIFY stateChanged FINAL)
-    /// Name and state as a screen reader says the row: "Download Files, done".
-    Q_PROPERTY(QString spokenName READ spokenName NOTIFY stateChanged FINAL)
 
 public:
     using Completion = std::function<void(StepOutcome)>;
@@ -45,10 +42,6 @@ public:
     void setState(ProgressCardState::Value state);
     /// The state as shown: none counts as pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
-    QString stateName() const { return ProgressCardState::name(displayState()); }
-    QString spokenName() const {
-        return m_name + QStringLiteral(", ") + ProgressCardState::spokenName(displayState());
-    }
 
     void run(const StepContext &context, Completion done) const;
 

@@ -8,13 +8,21 @@ namespace ProgressCardState {
 Q_NAMESPACE
 
 // The names are lower case because their text form ("ProgressCardState.pending")
-// is part of what the program shows; QML compares them through stateName().
-enum Value { pending, inProgress, done, fail };
+// is part of what the program shows. QML reads an enumeration's values only under
+// capitalised keys, so the views compare with the second spelling of the same values;
+// the text form keeps the first.
+enum Value {
+    pending,
+    inProgress,
+    done,
+    fail,
+    Pending = pending,
+    InProgress = inProgress,
+    Done = done,
+    Fail = fail,
+};
 Q_ENUM_NS(Value)
 
 /// The bare value name ("pending", "inProgress", "done", "fail"), as the views use it.
 QString name(Value value);
-/// The state in plain words, as a screen reader says it: "pending", "in progress",
-/// "done", "failed".
-QString spokenName(Value value);
 } // namespace ProgressCardState

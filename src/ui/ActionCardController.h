@@ -1,36 +1,31 @@
 #pragma once
 
 #include "CommandLog.h"
+#include "OperationRun.h"
 #include "RunFlag.h"
 #include "Selection.h"
 #include "StepList.h"
-#include "StepOutcome.h"
 #include "StepRules.h"
 
 #include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
-/// Runs one page's steps in order and holds the action card's view state.
-///
-/// It has no loop of its own: apply() walks the steps and, by StepRules::decide(),
-/// starts the one due and sets each row's state. apply() runs after start(), after
-/// every completion and whenever the page's log gets a new value, so extra passes
-/// are harmless and exactly one step runs at a time.
-///
-/// Destroying the controller (the card goes away) sets every step back to pending.
+/// The action card's view of its page's run: it makes the run (OperationRun) once
+/// its view has handed it every input, forwards start, and shows the run's state.
+/// The run goes with the card.
 class ActionCardController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// The program's port selection: start needs a port, and each step gets its name.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(Selection *serialProvider READ serialProvider WRITE setSerialProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// The program's in-progress flag, set while this card runs.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(RunFlag *inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inputsChanged REQUIRED FINAL)
     /// Where a completion that outlived its card is reported.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
@@ -39,6 +34,8 @@ class ActionCardController : public QObject {
         CommandLog *commandProvider READ commandProvider WRITE setCommandProvider NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY inputsChanged FINAL)
 
+    /// The steps in order (each an ActionItem), one row each.
+    Q_PROPERTY(QVariantList steps READ steps NOTIFY stepsChanged FINAL)
     /// -1 while none.
     Q_PROPERTY(int currentIndex READ currentIndexOrMinusOne NOTIFY viewChanged FINAL)
     Q_PROPERTY(bool running READ running NOTIFY viewChanged FINAL)
@@ -52,12 +49,11 @@ class ActionCardController : public QObject {
 
 public:
     explicit ActionCardController(QObject *parent = nullptr);
-    ~ActionCardController() override;
 
-    Selection *selection() const { return m_selection; }
-    void setSelection(Selection *selection);
-    RunFlag *runFlag() const { return m_runFlag; }
-    void setRunFlag(RunFlag *runFlag);
+    Selection *serialProvider() const { return m_serialProvider; }
+    void setSerialProvider(Selection *serialProvider);
+    RunFlag *inProgProvider() const { return m_inProgProvider; }
+    void setInProgProvider(RunFlag *inProgProvider);
     QIODevice *standardOutput() const { return m_standardOutput; }
     void setStandardOutput(QIODevice *standardOutput);
     StepList *actions() const { return m_actions; }
@@ -67,63 +63,39 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString &label);
 
-    std::optional<int> currentIndex() const { return m_current; }
-    std::optional<int> failedIndex() const { return m_failed; }
-    int currentIndexOrMinusOne() const { return m_current.value_or(-1); }
-    int failedIndexOrMinusOne() const { return m_failed.value_or(-1); }
-    bool running() const { return m_running; }
-    bool startEnabled() const;
+    QVariantList steps() const;
+    std::optional<int> currentIndex() const { return m_run ? m_run->currentIndex() : std::nullopt; }
+    std::optional<int> failedIndex() const { return m_run ? m_run->failedIndex() : std::nullopt; }
+    int currentIndexOrMinusOne() const { return currentIndex().value_or(-1); }
+    int failedIndexOrMinusOne() const { return failedIndex().value_or(-1); }
+    bool running() const { return m_run && m_run->running(); }
+    bool startEnabled() const { return m_run && m_run->startEnabled(); }
     QString statusText() const { return status().text; }
     bool statusRaised() const { return status().raised; }
     bool statusFailed() const { return status().failed; }
 
-    /// The start button: every step pending, a fresh run from step 0. Does nothing
-    /// while start is not offered.
+    /// What a screen reader says of a step row.
+    Q_INVOKABLE QString spokenRow(const QString &stepName, ProgressCardState::Value state) const;
+
+    /// The start button: a fresh run from step 0. Does nothing while start is not offered.
     Q_INVOKABLE void start();
-    /// One pass of the rules over every step; starts the step that is due.
-    void apply();
 
 signals:
     void inputsChanged();
+    void stepsChanged();
     void viewChanged();
 
 private:
-    struct ViewSnapshot {
-        std::optional<int> current;
-        std::optional<int> failed;
-        bool running = false;
-        bool startEnabled = false;
-        friend bool operator==(const ViewSnapshot &, const ViewSnapshot &) = default;
-    };
-
-    int stepCount() const;
     StepRules::StatusRow status() const;
-    void holdPasses(const std::function<void()> &update);
-    void startStep(int position);
-    static void complete(const QPointer<ActionCardController> &card,
-                         const QPointer<QIODevice> &standardOutput, int position, const StepOutcome &outcome);
-    void applyOutcome(int position, const StepOutcome &outcome);
-    void notifyView();
-    /// Runs the update and a pass of the rules while the controller exists; prints
-    /// "Error!" instead when it is gone.
-    static void setStateProtected(const QPointer<ActionCardController> &card,
-                                  const QPointer<QIODevice> &standardOutput,
-                                  const std::function<void(ActionCardController &)> &update);
+    /// A run for the inputs held now, once all are there; a new run for new inputs.
+    void makeRun();
+    template <typename T> void setRunInput(QPointer<T> &input, T *value);
 
-    QPointer<Selection> m_selection;
-    QPointer<RunFlag> m_runFlag;
+    QPointer<Selection> m_serialProvider;
+    QPointer<RunFlag> m_inProgProvider;
     QPointer<QIODevice> m_standardOutput;
     QPointer<StepList> m_actions;
     QPointer<CommandLog> m_log;
-    QMetaObject::Connection m_logConnection;
     QString m_label;
-
-    std::optional<int> m_current;
-    std::optional<int> m_failed;
-    bool m_running = false;
-
-    int m_heldPasses = 0;
-    bool m_applying = false;
-    bool m_applyAgain = false;
-    ViewSnapshot m_shown;
+    QPointer<OperationRun> m_run;
 };

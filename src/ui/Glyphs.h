@@ -33,7 +33,7 @@ class Glyphs : public QObject {
     Q_PROPERTY(QString install READ install CONSTANT FINAL)
     Q_PROPERTY(QString port READ port CONSTANT FINAL)
     Q_PROPERTY(QString refresh READ refresh CONSTANT FINAL)
-    Q_PROPERTY(QString disconnect READ disconnect CONSTANT FINAL)
+    Q_PROPERTY(QString disconnectPort READ disconnectPort CONSTANT FINAL)
     Q_PROPERTY(QString vendorId READ vendorId CONSTANT FINAL)
 
 public:
@@ -94,7 +94,7 @@ public:
     /// refresh: reads the adapter's ports again.
     static QString refresh() { return QStringLiteral("\ue5d5"); }
     /// usb_off: Disconnect.
-    static QString disconnect() { return QStringLiteral("\ue4fa"); }
+    static QString disconnectPort() { return QStringLiteral("\ue4fa"); }
     /// memory (a chip): the vendor id line.
     static QString vendorId() { return QStringLiteral("\ue322"); }
 };

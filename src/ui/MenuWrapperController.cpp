@@ -4,38 +4,43 @@
 #include "Glyphs.h"
 #include "StandardOutput.h"
 
+namespace {
+// The pages that only say "Coming Soon", after the operation pages in the menu.
+struct ComingSoonEntry {
+    QString name;
+    QString icon;
+};
+const QList<ComingSoonEntry> &comingSoonPages() {
+    static const QList<ComingSoonEntry> pages{
+        {QStringLiteral("Register"), Glyphs::registerPage()},
+        {QStringLiteral("Test"), Glyphs::testPage()},
+    };
+    return pages;
+}
+} // namespace
+
 MenuWrapperController::MenuWrapperController(QObject *parent)
     : QObject(parent) {}
 
-void MenuWrapperController::setRunFlag(RunFlag *runFlag) {
-    if (!setInput(m_runFlag, runFlag, &RunFlag::inProgressChanged, this,
+void MenuWrapperController::setInProgProvider(RunFlag *inProgProvider) {
+    if (!setInput(m_inProgProvider, inProgProvider, &RunFlag::inProgressChanged, this,
                   &MenuWrapperController::selectionAllowedChanged))
         return;
     emit inputsChanged();
     emit selectionAllowedChanged();
 }
 
-template <typename T> void MenuWrapperController::setPageInput(QPointer<T> &input, T *value) {
-    if (!setInput(input, value))
+void MenuWrapperController::setOperationPages(OperationPages *pages) {
+    if (!setInput(m_operationPages, pages))
         return;
+    // The first operation page is the one shown at the start.
+    const bool first = m_selectedPage.isEmpty() && pages && !pages->pages().isEmpty();
+    if (first)
+        m_selectedPage = m_operationPage = pages->pages().first()->title();
     emit inputsChanged();
     emit operationPageChanged();
-}
-
-void MenuWrapperController::setFlashLog(CommandLog *log) {
-    setPageInput(m_flashLog, log);
-}
-
-void MenuWrapperController::setFlashActions(StepList *actions) {
-    setPageInput(m_flashActions, actions);
-}
-
-void MenuWrapperController::setResetLog(CommandLog *log) {
-    setPageInput(m_resetLog, log);
-}
-
-void MenuWrapperController::setResetActions(StepList *actions) {
-    setPageInput(m_resetActions, actions);
+    if (first)
+        emit pageChanged();
 }
 
 void MenuWrapperController::setStandardOutput(QIODevice *standardOutput) {
@@ -43,30 +48,34 @@ void MenuWrapperController::setStandardOutput(QIODevice *standardOutput) {
         emit inputsChanged();
 }
 
-QVariantList MenuWrapperController::pageIcons() {
+QVariantList MenuWrapperController::pageIcons() const {
     const auto entry = [](const QString &name, const QString &icon) {
         return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}};
     };
-    return {
-        entry(QStringLiteral("Flash"), Glyphs::flashPage()),
-        entry(QStringLiteral("Reset"), Glyphs::resetPage()),
-        entry(QStringLiteral("Register"), Glyphs::registerPage()),
-        entry(QStringLiteral("Test"), Glyphs::testPage()),
-    };
+    QVariantList entries;
+    for (const OperationPage *page : m_operationPages ? m_operationPages->pages() : QList<OperationPage *>{})
+        entries.append(entry(page->title(), page->icon()));
+    for (const ComingSoonEntry &page : comingSoonPages())
+        entries.append(entry(page.name, page.icon));
+    return entries;
 }
 
 bool MenuWrapperController::selectionAllowed() const {
-    return !(m_runFlag && m_runFlag->inProgress());
+    return !(m_inProgProvider && m_inProgProvider->inProgress());
 }
 
-MenuWrapperController::PageEntry MenuWrapperController::pageEntry(const QString &name) const {
-    if (name == QStringLiteral("Flash"))
-        return {PageKind::FlashPage, name, QStringLiteral("Flashing"), m_flashLog, m_flashActions};
-    if (name == QStringLiteral("Reset"))
-        return {PageKind::FlashPage, name, QStringLiteral("Resetting"), m_resetLog, m_resetActions};
-    if (name == QStringLiteral("Register") || name == QStringLiteral("Test"))
-        return {PageKind::ComingSoonPage, {}, {}, nullptr, nullptr};
-    return {};
+OperationPage *MenuWrapperController::operationPageNamed(const QString &name) const {
+    return m_operationPages ? m_operationPages->named(name) : nullptr;
+}
+
+MenuWrapperController::PageKind MenuWrapperController::kindOf(const QString &name) const {
+    if (operationPageNamed(name))
+        return PageKind::FlashPage;
+    for (const ComingSoonEntry &page : comingSoonPages()) {
+        if (page.name == name)
+            return PageKind::ComingSoonPage;
+    }
+    return PageKind::None;
 }
 
 void MenuWrapperController::select(const QString &name) {

@@ -1,32 +1,28 @@
 #pragma once
 
-#include "CommandLog.h"
+#include "OperationPage.h"
 #include "RunFlag.h"
-#include "StepList.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 /// The main frame's state and rules: which page is shown, whether the menu is
-/// expanded, the page table, and the lock on page changes while a run is in progress.
+/// expanded, the menu's entries, and the lock on page changes while a run is in
+/// progress.
 class MenuWrapperController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// The program's in-progress flag: page changes wait while it is set.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag WRITE setRunFlag NOTIFY inputsChanged REQUIRED FINAL)
-    /// The "Flash" page's log and steps.
-    Q_PROPERTY(CommandLog *flashLog READ flashLog WRITE setFlashLog NOTIFY inputsChanged REQUIRED FINAL)
     Q_PROPERTY(
-        StepList *flashActions READ flashActions WRITE setFlashActions NOTIFY inputsChanged REQUIRED FINAL)
-    /// The "Reset" page's log and steps.
-    Q_PROPERTY(CommandLog *resetLog READ resetLog WRITE setResetLog NOTIFY inputsChanged REQUIRED FINAL)
-    Q_PROPERTY(
-        StepList *resetActions READ resetActions WRITE setResetActions NOTIFY inputsChanged REQUIRED FINAL)
+        RunFlag *inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inputsChanged REQUIRED FINAL)
+    /// The operation pages, first in the menu; the first is shown at the start.
+    Q_PROPERTY(OperationPages *operationPages READ operationPages WRITE setOperationPages NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// Where a refused page change is printed.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
@@ -34,7 +30,7 @@ class MenuWrapperController : public QObject {
     Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged FINAL)
     Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged FINAL)
     /// The menu's entries in order, each {name, icon}.
-    Q_PROPERTY(QVariantList pageIcons READ pageIcons CONSTANT FINAL)
+    Q_PROPERTY(QVariantList pageIcons READ pageIcons NOTIFY inputsChanged FINAL)
     /// False while a run is in progress: the menu then offers no selection.
     Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged FINAL)
 
@@ -43,10 +39,7 @@ class MenuWrapperController : public QObject {
     // The operation page (Flash or Reset) selected last. The one operation page
     // follows it in place; while another kind of page fades in, the outgoing
     // operation page keeps showing what it showed.
-    Q_PROPERTY(QString operationTitle READ operationTitle NOTIFY operationPageChanged FINAL)
-    Q_PROPERTY(QString operationVerb READ operationVerb NOTIFY operationPageChanged FINAL)
-    Q_PROPERTY(CommandLog *operationCommandLog READ operationCommandLog NOTIFY operationPageChanged FINAL)
-    Q_PROPERTY(StepList *operationActions READ operationActions NOTIFY operationPageChanged FINAL)
+    Q_PROPERTY(OperationPage *operationPage READ operationPage NOTIFY operationPageChanged FINAL)
 
 public:
     enum class PageKind {
@@ -56,42 +49,26 @@ public:
     };
     Q_ENUM(PageKind)
 
-    struct PageEntry {
-        PageKind kind = PageKind::None;
-        QString title;
-        QString verb;
-        CommandLog *commandLog = nullptr;
-        StepList *actions = nullptr;
-    };
-
     explicit MenuWrapperController(QObject *parent = nullptr);
 
-    RunFlag *runFlag() const { return m_runFlag; }
-    void setRunFlag(RunFlag *runFlag);
-    CommandLog *flashLog() const { return m_flashLog; }
-    void setFlashLog(CommandLog *log);
-    StepList *flashActions() const { return m_flashActions; }
-    void setFlashActions(StepList *actions);
-    CommandLog *resetLog() const { return m_resetLog; }
-    void setResetLog(CommandLog *log);
-    StepList *resetActions() const { return m_resetActions; }
-    void setResetActions(StepList *actions);
+    RunFlag *inProgProvider() const { return m_inProgProvider; }
+    void setInProgProvider(RunFlag *inProgProvider);
+    OperationPages *operationPages() const { return m_operationPages; }
+    void setOperationPages(OperationPages *pages);
     QIODevice *standardOutput() const { return m_standardOutput; }
     void setStandardOutput(QIODevice *standardOutput);
 
     QString selectedPage() const { return m_selectedPage; }
     bool menuExpanded() const { return m_menuExpanded; }
-    static QVariantList pageIcons();
+    QVariantList pageIcons() const;
     bool selectionAllowed() const;
 
-    /// The page table: what the page of `name` shows.
-    PageEntry pageEntry(const QString &name) const;
-    PageKind pageKind() const { return pageEntry(m_selectedPage).kind; }
-    QString operationPage() const { return m_operationPage; }
-    QString operationTitle() const { return pageEntry(m_operationPage).title; }
-    QString operationVerb() const { return pageEntry(m_operationPage).verb; }
-    CommandLog *operationCommandLog() const { return pageEntry(m_operationPage).commandLog; }
-    StepList *operationActions() const { return pageEntry(m_operationPage).actions; }
+    /// The operation page of that title, or null.
+    OperationPage *operationPageNamed(const QString &name) const;
+    /// What kind of page the named one is.
+    PageKind kindOf(const QString &name) const;
+    PageKind pageKind() const { return kindOf(m_selectedPage); }
+    OperationPage *operationPage() const { return operationPageNamed(m_operationPage); }
 
     /// Shows the named page, unless a run is in progress: then prints "In P" and
     /// changes nothing. Any name is taken; one without a page shows an empty area.
@@ -107,16 +84,10 @@ signals:
     void selectionAllowedChanged();
 
 private:
-    /// Sets one of the page table's inputs; the operation page shows it at once.
-    template <typename T> void setPageInput(QPointer<T> &input, T *value);
-
-    QPointer<RunFlag> m_runFlag;
-    QPointer<CommandLog> m_flashLog;
-    QPointer<StepList> m_flashActions;
-    QPointer<CommandLog> m_resetLog;
-    QPointer<StepList> m_resetActions;
+    QPointer<RunFlag> m_inProgProvider;
+    QPointer<OperationPages> m_operationPages;
     QPointer<QIODevice> m_standardOutput;
-    QString m_selectedPage = QStringLiteral("Flash");
-    QString m_operationPage = QStringLiteral("Flash");
+    QString m_selectedPage;
+    QString m_operationPage;
     bool m_menuExpanded = false;
 };

@@ -6,6 +6,7 @@
 #include "AccountProvider.h"
 #include "ActionItem.h"
 #include "CommandLog.h"
+#include "OperationPage.h"
 #include "PortSource.h"
 #include "ProgressCardState.h"
 #include "RunFlag.h"
@@ -38,6 +39,20 @@ struct QmlCommandLog {
     QML_FOREIGN(CommandLog)
     QML_NAMED_ELEMENT(CommandLog)
     QML_UNCREATABLE("Command logs are shared cells of the Store")
+};
+
+struct QmlOperationPage {
+    Q_GADGET
+    QML_FOREIGN(OperationPage)
+    QML_NAMED_ELEMENT(OperationPage)
+    QML_UNCREATABLE("Operation pages are made by the Store")
+};
+
+struct QmlOperationPages {
+    Q_GADGET
+    QML_FOREIGN(OperationPages)
+    QML_NAMED_ELEMENT(OperationPages)
+    QML_UNCREATABLE("The page table is made by the Store")
 };
 
 namespace QmlProgressCardState {
@@ -78,7 +93,7 @@ struct QmlSerialPortModel {
     Q_GADGET
     QML_FOREIGN(SerialPortModel)
     QML_NAMED_ELEMENT(SerialPortModel)
-    QML_UNCREATABLE("Owned by SerialSelect")
+    QML_UNCREATABLE("Owned by PortChooser")
 };
 
 /// Where controllers print their diagnostic lines (Store.standardOutput).

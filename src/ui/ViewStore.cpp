@@ -1,5 +1,7 @@
 #include "ViewStore.h"
 
+#include "Glyphs.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -10,15 +12,21 @@ constexpr const char *storeProperty = "_tessaroStore";
 ViewStore::ViewStore(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
-    , m_selection(new Selection(this))
-    , m_runFlag(new RunFlag(this))
+    , m_serialProvider(new Selection(this))
+    , m_inProgProvider(new RunFlag(this))
     , m_flashLog(new CommandLog(this))
     , m_resetLog(new CommandLog(this)) {
     m_parts.flashActions->setParent(this);
     m_parts.resetActions->setParent(this);
     m_parts.accountProvider->setParent(this);
-    connect(m_selection, &Selection::portNameChanged, this, &ViewStore::serialProviderChanged);
-    connect(m_runFlag, &RunFlag::inProgressChanged, this, &ViewStore::inProgProviderChanged);
+    m_operationPages = new OperationPages(
+        {
+            new OperationPage({QStringLiteral("Flash"), QStringLiteral("Flashing"), Glyphs::flashPage()}, *m_flashLog,
+                              *m_parts.flashActions),
+            new OperationPage({QStringLiteral("Reset"), QStringLiteral("Resetting"), Glyphs::resetPage()},
+                              *m_resetLog, *m_parts.resetActions),
+        },
+        this);
 }
 
 void ViewStore::attach(QQmlEngine *engine, ViewStore *store) {
@@ -31,3 +39,4 @@ ViewStore *ViewStore::create(QQmlEngine *qmlEngine, QJSEngine *) {
     QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
     return store;
 }
+

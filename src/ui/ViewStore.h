@@ -2,12 +2,14 @@
 
 #include "AccountProvider.h"
 #include "CommandLog.h"
+#include "OperationPage.h"
 #include "PortSource.h"
 #include "RunFlag.h"
 #include "Selection.h"
 #include "StepList.h"
 
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -24,25 +26,23 @@ class ViewStore : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Store)
     QML_SINGLETON
-    /// The selected port's name; empty means none.
-    Q_PROPERTY(
-        QString serialProvider READ serialProvider WRITE setSerialProvider NOTIFY serialProviderChanged FINAL)
-    Q_PROPERTY(
-        bool inProgProvider READ inProgProvider WRITE setInProgProvider NOTIFY inProgProviderChanged FINAL)
+    /// The selected port's name (empty means none); only the serial card writes it.
+    Q_PROPERTY(Selection *serialProvider READ serialProvider CONSTANT FINAL)
+    /// Whether a run is in progress; page changes wait while it is set.
+    Q_PROPERTY(RunFlag *inProgProvider READ inProgProvider CONSTANT FINAL)
     Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT FINAL)
     Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT FINAL)
     /// The "Flash" page's steps, built once.
     Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT FINAL)
     /// The "Reset" page's steps, built once.
     Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT FINAL)
+    /// The operation pages in menu order ("Flash", "Reset"), each with its title, verb,
+    /// log and steps: the one place these are put together.
+    Q_PROPERTY(OperationPages *operationPages READ operationPages CONSTANT FINAL)
     /// The sign-in state; it lives as long as the store, so page changes keep it.
     Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT FINAL)
 
     // What the controllers are handed.
-    /// The cell behind `serialProvider`.
-    Q_PROPERTY(Selection *selection READ selection CONSTANT FINAL)
-    /// The cell behind `inProgProvider`.
-    Q_PROPERTY(RunFlag *runFlag READ runFlag CONSTANT FINAL)
     Q_PROPERTY(PortSource *portSource READ portSource CONSTANT FINAL)
     /// Where diagnostic lines go: the program's standard output.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput CONSTANT FINAL)
@@ -60,21 +60,15 @@ public:
 
     explicit ViewStore(const Parts &parts, QObject *parent = nullptr);
 
-    QString serialProvider() const { return m_selection->portName(); }
-    void setSerialProvider(const QString &portName) { m_selection->setPortName(portName); }
-    bool hasSelectedPort() const { return m_selection->hasPort(); }
-
-    bool inProgProvider() const { return m_runFlag->inProgress(); }
-    void setInProgProvider(bool inProgress) { m_runFlag->setInProgress(inProgress); }
-
+    Selection *serialProvider() const { return m_serialProvider; }
+    RunFlag *inProgProvider() const { return m_inProgProvider; }
     CommandLog *commandFlashProvider() const { return m_flashLog; }
     CommandLog *commandResetProvider() const { return m_resetLog; }
     StepList *flashActions() const { return m_parts.flashActions; }
     StepList *resetActions() const { return m_parts.resetActions; }
     AccountProvider *accountProvider() const { return m_parts.accountProvider; }
+    OperationPages *operationPages() const { return m_operationPages; }
 
-    Selection *selection() const { return m_selection; }
-    RunFlag *runFlag() const { return m_runFlag; }
     PortSource *portSource() const { return m_parts.portSource; }
     QIODevice *standardOutput() const { return m_parts.standardOutput; }
 
@@ -82,14 +76,11 @@ public:
     static void attach(QQmlEngine *engine, ViewStore *store);
     static ViewStore *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-signals:
-    void serialProviderChanged();
-    void inProgProviderChanged();
-
 private:
     Parts m_parts;
-    Selection *m_selection;
-    RunFlag *m_runFlag;
+    Selection *m_serialProvider;
+    RunFlag *m_inProgProvider;
     CommandLog *m_flashLog;
     CommandLog *m_resetLog;
+    OperationPages *m_operationPages;
 };

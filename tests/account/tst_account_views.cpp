@@ -27,7 +27,7 @@ public:
         m_server.listen();
         m_settings = Settings({}, m_server.hostAndPort(), {});
         m_store =
-            std::make_unique<TestStore>([this](Services &services) { services.settings = &m_settings; });
+            std::make_unique<TestStore>([this](const Services &services) { return services.with(m_settings); });
         answerLogins(false);
     }
 

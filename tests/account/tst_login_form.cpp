@@ -22,7 +22,7 @@ private:
         QVERIFY(m_server->listen());
         m_settings = Settings({}, m_server->hostAndPort(), {});
         m_store =
-            std::make_unique<TestStore>([this](Services &services) { services.settings = &m_settings; });
+            std::make_unique<TestStore>([this](const Services &services) { return services.with(m_settings); });
         m_server->setRoutes(
             {{"/auth/login",
               acceptLogins ? Response::json(200, R"({"jwt_token":"tok1"})") : Response::json(401, "{}")},

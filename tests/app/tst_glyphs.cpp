@@ -74,7 +74,7 @@ private slots:
             {"install_desktop", Glyphs::install()},
             {"usb", Glyphs::port()},
             {"refresh", Glyphs::refresh()},
-            {"usb_off", Glyphs::disconnect()},
+            {"usb_off", Glyphs::disconnectPort()},
             {"memory", Glyphs::vendorId()},
         };
         for (const auto &[name, glyph] : named)

@@ -43,9 +43,7 @@ int main(int argc, char *argv[]) {
     for (const QString &line : introduction)
         writeLine(&standardOutput, line);
 
-    Services services = world.services();
-    services.standardOutput = &standardOutput;
-    Store store(services);
+    Store store(world.services(standardOutput));
     QQmlApplicationEngine engine;
     if (!loadMainWindow(engine, store))
         return 1;

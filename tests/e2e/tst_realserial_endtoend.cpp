@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(s.heading(), QStringLiteral("Connected to Device"));
         QCOMPARE(s.find("vendorIdLine")->property("value").toString(), QStringLiteral("6790"));
         QCOMPARE(s.find("portNameLine")->property("value").toString(), boardPort);
-        QCOMPARE(s.store().serialProvider(), boardPort);
+        QCOMPARE(s.store().serialProvider()->portName(), boardPort);
 
         QVERIFY(s.runToEnd());
         QCOMPARE(s.status(), QStringLiteral("Complete"));

@@ -5,7 +5,7 @@
 #include "CodePageText.h"
 #include "ForegroundHandover.h"
 #include "ParentConsole.h"
-#include "WindowsBackdrop.h"
+#include "MicaMaterial.h"
 
 int main(int argc, char **) {
     if (argc > 0)

@@ -83,10 +83,8 @@ public:
     void configure(const QString &host, const QString &flasherSha256 = {},
                    const QString &idleTimeoutSeconds = Settings::defaultNetworkIdleTimeoutSeconds()) {
         m_settings = std::make_unique<Settings>(host, QString(), flasherSha256, idleTimeoutSeconds);
-        m_store = std::make_unique<TestStore>([this](Services &services) {
-            services.settings = m_settings.get();
-            services.supportDirectory = m_support.get();
-            services.platform = &m_platform;
+        m_store = std::make_unique<TestStore>([this](const Services &services) {
+            return services.with(*m_settings).with(*m_support).with(m_platform);
         });
     }
 
@@ -112,7 +110,7 @@ public:
         const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{m_store->store().serialProvider(), &log()});
+        return runStepAndWait(*step, StepContext{m_store->store().serialProvider()->portName(), &log()});
     }
 
 private:
@@ -386,7 +384,7 @@ private slots:
             QVERIFY(step);
             h.log().clear();
             notified.clear();
-            step->run(StepContext{h.testStore().store().serialProvider(), &h.log()}, [](StepOutcome) {});
+            step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()}, [](StepOutcome) {});
             QCOMPARE(h.log().lines(),
                      QStringList{stepName == "Download Files" ? "Starting firmware download..."
                                                               : "Starting download..."});
@@ -983,7 +981,7 @@ private slots:
         const ActionItem *step =
             findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
         QVERIFY(step);
-        step->run(StepContext{h.testStore().store().serialProvider(), &h.log()},
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
         QVERIFY2(QTest::qWaitFor([&] { return server.generatedBytesSent() > 0; }, 60000),
                  "the server never began to send the body");

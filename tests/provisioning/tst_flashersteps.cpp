@@ -79,12 +79,10 @@ public:
         : m_ports({FakePort::adapter(port)}) {
         m_directory = m_temp.filePath(supportFolderName());
         m_support = std::make_unique<SupportDirectory>(m_directory);
-        m_store = std::make_unique<TestStore>([this](Services &services) {
-            services.supportDirectory = m_support.get();
-            services.platform = &m_platform;
-            services.portSource = &m_ports;
+        m_store = std::make_unique<TestStore>([this](const Services &services) {
+            return services.with(*m_support).with(m_platform).with(m_ports);
         });
-        m_store->store().setSerialProvider(port);
+        m_store->store().serialProvider()->setPortName(port);
     }
 
     bool installTool() {
@@ -127,7 +125,7 @@ public:
         const ActionItem *step = findStep(store().resetActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{store().serialProvider(), &log()});
+        return runStepAndWait(*step, StepContext{store().serialProvider()->portName(), &log()});
     }
 
 private:
@@ -421,7 +419,7 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed", "out Hash of data verified"}));
         h.writeImages();
         if (fault == "noport") {
-            h.store().setSerialProvider({});
+            h.store().serialProvider()->setPortName({});
         } else if (fault == "serial") {
             FakePort broken = FakePort::adapter(port);
             broken.lookupError = SerialError{QStringLiteral("Permission denied"), 13};

@@ -95,13 +95,13 @@ public:
     QStringList rows() const {
         QStringList names;
         for (ActionItem *item : steps.items())
-            names << item->stateName();
+            names << ProgressCardState::name(item->displayState());
         return names;
     }
 
     /// Waits for the run that start() began to end.
     bool waitForEnd() {
-        return QTest::qWaitFor([this] { return !store().inProgProvider(); }, 5000);
+        return QTest::qWaitFor([this] { return !store().inProgProvider()->inProgress(); }, 5000);
     }
 
     TestStore testStore;
@@ -170,10 +170,10 @@ private slots:
         QFETCH(QString, expectedStatus);
 
         Fixture f(outcomes, timing);
-        f.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        f.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(f.card->startEnabled());
         f.card->start();
-        QVERIFY(f.store().inProgProvider());
+        QVERIFY(f.store().inProgProvider()->inProgress());
         QVERIFY(!f.card->startEnabled());
         QVERIFY(f.waitForEnd());
 
@@ -195,7 +195,7 @@ private slots:
     // A step that completes inside its run call is not handled inside that call.
     void completionInsideRunWaitsForTheEventLoop() {
         Fixture f(QStringLiteral("ss"), ScriptedStep::Timing::Inside);
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         QVERIFY(f.card->running());
         QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
@@ -207,13 +207,13 @@ private slots:
     // The first press: first row in progress, its start line visible at once, the flag set.
     void firstPress() {
         Fixture f(QStringLiteral("hs"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         QSignalSpy view(f.card, &ActionCardController::viewChanged);
         f.card->start();
         QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
         QCOMPARE(f.card->currentIndexOrMinusOne(), 0);
         QVERIFY(f.card->running());
-        QVERIFY(f.store().inProgProvider());
+        QVERIFY(f.store().inProgProvider()->inProgress());
         QVERIFY(!f.card->startEnabled());
         QVERIFY(!view.isEmpty());
         QCOMPARE(f.log()->count(), 2);
@@ -222,15 +222,14 @@ private slots:
         QVERIFY(!f.card->statusRaised());
     }
 
-    // Every published line makes a pass; none of them starts the running step again
-    // or the next one early.
+    // Lines published while a step runs start neither that step again nor the next one
+    // early.
     void extraLinesNeverStartAStepTwice() {
         Fixture f(QStringLiteral("hh"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         for (int i = 0; i < 5; ++i)
             f.log()->publish(QStringLiteral("tool says %1").arg(i));
-        f.card->apply();
         QCOMPARE(f.scripts[0]->runs, 1);
         QCOMPARE(f.scripts[1]->runs, 0);
 
@@ -243,7 +242,7 @@ private slots:
         QCOMPARE(f.scripts[1]->runs, 1);
 
         f.scripts[1]->finish(StepOutcome::success());
-        QVERIFY(!f.store().inProgProvider());
+        QVERIFY(!f.store().inProgProvider()->inProgress());
         QCOMPARE(f.log()->lines().filter(QStringLiteral("> Starting")),
                  (QStringList{"> Starting Step A", "> Starting Step B"}));
         QCOMPARE(f.log()->lines().mid(2, 5).first(), "tool says 0");
@@ -253,7 +252,7 @@ private slots:
     // A result that arrives after the card is gone is dropped with one diagnostic line.
     void completionAfterTheCardIsGone() {
         Fixture f(QStringLiteral("hs"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         const QStringList before = f.log()->lines();
         delete f.card;
@@ -263,7 +262,7 @@ private slots:
         QCOMPARE(f.testStore.printedLines(), QStringList{"Error!"});
         QCOMPARE(f.log()->lines(), before);
         QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
-        QVERIFY(f.store().inProgProvider());
+        QVERIFY(f.store().inProgProvider()->inProgress());
         QCOMPARE(f.scripts[1]->runs, 0);
     }
 
@@ -271,16 +270,16 @@ private slots:
     // turn of the event loop is dropped the same way.
     void deferredCompletionAfterTheCardIsGone() {
         Fixture f(QStringLiteral("s"), ScriptedStep::Timing::Inside);
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         delete f.card;
         QTRY_COMPARE(f.testStore.printedLines(), QStringList{"Error!"});
-        QVERIFY(f.store().inProgProvider());
+        QVERIFY(f.store().inProgProvider()->inProgress());
     }
 
     void startAgainAfterAFailure() {
         Fixture f(QStringLiteral("fs"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         QVERIFY(f.waitForEnd());
         const QStringList firstRun = f.log()->lines();
@@ -309,22 +308,22 @@ private slots:
         QVERIFY(!f.card->startEnabled());
         f.card->start();
         QVERIFY(f.log()->lines().isEmpty());
-        QVERIFY(!f.store().inProgProvider());
+        QVERIFY(!f.store().inProgProvider()->inProgress());
         QCOMPARE(f.scripts[0]->runs, 0);
 
         QSignalSpy view(f.card, &ActionCardController::viewChanged);
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         QCOMPARE(view.count(), 1);
         QVERIFY(f.card->startEnabled());
         f.card->start();
 
-        f.store().setSerialProvider(QString());
+        f.store().serialProvider()->setPortName(QString());
         QVERIFY(f.card->running());
         f.scripts[0]->finish(StepOutcome::success());
-        QVERIFY(!f.store().inProgProvider());
+        QVERIFY(!f.store().inProgProvider()->inProgress());
         QCOMPARE(f.rows(), QStringList{"done"});
         QVERIFY(!f.card->startEnabled());
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         QVERIFY(f.card->startEnabled());
     }
 
@@ -332,12 +331,12 @@ private slots:
     // leaves the log and the flag alone.
     void disposalResetsSteps() {
         Fixture f(QStringLiteral("sf"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.rows(), (QStringList{"done", "fail"}));
         const QStringList lines = f.log()->lines();
-        QSignalSpy flag(&f.store(), &Store::inProgProviderChanged);
+        QSignalSpy flag(f.store().inProgProvider(), &RunFlag::inProgressChanged);
 
         delete f.card;
         QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
@@ -357,7 +356,7 @@ private slots:
     // The console's Clear during a run: the run goes on into the empty log.
     void clearDuringARun() {
         Fixture f(QStringLiteral("hs"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         f.log()->clear();
         QCOMPARE(f.scripts[0]->runs, 1);
@@ -369,7 +368,7 @@ private slots:
     // A step that reports twice is heard once.
     void secondCompletionIsIgnored() {
         Fixture f(QStringLiteral("hh"));
-        f.store().setSerialProvider(QStringLiteral("COM3"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         f.card->start();
         ActionItem::Completion done = f.scripts[0]->held;
         f.scripts[0]->finish(StepOutcome::success());

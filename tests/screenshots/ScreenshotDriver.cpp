@@ -98,7 +98,7 @@ public:
             return false;
         QTest::keyClick(m_window, Qt::Key_Down);
         QTest::keyClick(m_window, Qt::Key_Return);
-        return QTest::qWaitFor([this] { return m_store->hasSelectedPort(); });
+        return QTest::qWaitFor([this] { return m_store->serialProvider()->hasPort(); });
     }
 
     bool tool(const QString &behaviour) {
@@ -141,7 +141,7 @@ public:
                 [this] {
                     const CommandLog *log = m_store->commandFlashProvider();
                     const CommandLog *reset = m_store->commandResetProvider();
-                    return m_store->inProgProvider() && (log->lines().contains("Connecting....") ||
+                    return m_store->inProgProvider()->inProgress() && (log->lines().contains("Connecting....") ||
                                                          reset->lines().contains("Connecting...."));
                 },
                 runTimeoutMs);
@@ -150,7 +150,7 @@ public:
         if (what != "Complete" && what != "Failed")
             return false;
         return QTest::qWaitFor(
-            [&] { return !m_store->inProgProvider() && property("statusRow", "title").toString() == what; },
+            [&] { return !m_store->inProgProvider()->inProgress() && property("statusRow", "title").toString() == what; },
             runTimeoutMs);
     }
 
@@ -252,9 +252,7 @@ int main(int argc, char *argv[]) {
         err << "the stand-in world did not start: " << worldError << Qt::endl;
         return 1;
     }
-    Services services = world.services();
-    services.standardOutput = &standardOutput;
-    Store store(services);
+    Store store(world.services(standardOutput));
     QQmlApplicationEngine engine;
     auto *window =
         loadMainWindow(engine, store) ? qobject_cast<QQuickWindow *>(engine.rootObjects()[0]) : nullptr;

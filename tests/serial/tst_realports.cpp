@@ -1,6 +1,6 @@
 #include "LibSerialPortSource.h"
 #include "QmlTestEngine.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "TestStore.h"
 
 #include <QQmlComponent>
@@ -14,7 +14,7 @@ Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
-    return result.hasError() ? result.error().displayText().toUtf8() : QByteArray();
+    return result.hasError() ? result.error().reason().toUtf8() : QByteArray();
 }
 
 /// The ports of the board's adapter (USB vendor 0x1A86) as the library lists them, read
@@ -56,14 +56,14 @@ private slots:
         QVERIFY(listAdapterPortsWithTheLibrary(adapterPorts));
         qInfo() << "adapter ports the library reports:" << adapterPorts;
 
-        TestStore store([&](Services &services) { services.portSource = &source; });
+        TestStore store([&](const Services &services) { return services.with(source); });
         QQmlEngine engine;
         prepareQmlTestEngine(&engine, &store.store());
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessaro/qml/components/SerialCard.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessaro/qml/serial/SerialCard.qml")));
         std::unique_ptr<QObject> card(component.createWithInitialProperties({{"title", "Flash"}}));
         QVERIFY2(card, qPrintable(component.errorString()));
 
-        auto *select = card->findChild<SerialSelect *>();
+        auto *select = card->findChild<PortChooser *>();
         QVERIFY(select);
         QStringList offered;
         for (const SerialPortEntry &entry : select->ports()->entries())

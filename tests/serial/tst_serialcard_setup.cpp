@@ -52,7 +52,7 @@ public slots:
 
 private:
     FakePortSource m_ports;
-    TestStore m_store{[this](Services &services) { services.portSource = &m_ports; }};
+    TestStore m_store{[this](const Services &services) { return services.with(m_ports); }};
     SerialTestPorts m_control{&m_ports, &m_store};
 };
 

@@ -87,24 +87,27 @@ private slots:
         MenuWrapperController frame;
         wire(frame, fixture.store());
 
-        const MenuWrapperController::PageEntry entry = frame.pageEntry(name);
-        QCOMPARE(entry.kind, kind);
-        QCOMPARE(entry.title, title);
-        QCOMPARE(entry.verb, verb);
+        QCOMPARE(frame.kindOf(name), kind);
+        const OperationPage *page = frame.operationPageNamed(name);
+        QCOMPARE(page ? page->title() : QString(), title);
+        QCOMPARE(page ? page->verb() : QString(), verb);
         CommandLog *expectedLog = log == "flash"   ? fixture.store().commandFlashProvider()
                                   : log == "reset" ? fixture.store().commandResetProvider()
                                                    : nullptr;
-        QCOMPARE(entry.commandLog, expectedLog);
+        QCOMPARE(page ? page->commandProvider() : nullptr, expectedLog);
         StepList *expectedSteps = log == "flash"   ? fixture.store().flashActions()
                                   : log == "reset" ? fixture.store().resetActions()
                                                    : nullptr;
-        QCOMPARE(entry.actions, expectedSteps);
+        QCOMPARE(page ? page->actions() : nullptr, expectedSteps);
     }
 
     void menuEntriesInOrder() {
+        TestStore fixture;
+        MenuWrapperController frame;
+        wire(frame, fixture.store());
         QStringList names;
         QStringList icons;
-        for (const QVariant &entry : MenuWrapperController::pageIcons()) {
+        for (const QVariant &entry : frame.pageIcons()) {
             names << entry.toMap().value("name").toString();
             icons << entry.toMap().value("icon").toString();
         }
@@ -141,7 +144,7 @@ private slots:
         MenuWrapperController frame;
         wire(frame, fixture.store());
         QCOMPARE(frame.selectedPage(), QStringLiteral("Flash"));
-        fixture.store().setInProgProvider(runInProgress);
+        fixture.store().inProgProvider()->setInProgress(runInProgress);
         QCOMPARE(frame.selectionAllowed(), !runInProgress);
 
         frame.select(name);
@@ -185,11 +188,12 @@ private slots:
         wire(frame, fixture.store());
         for (const QString &name : selections)
             frame.select(name);
-        QCOMPARE(frame.operationTitle(), operationTitle);
-        QCOMPARE(frame.operationVerb(), operationVerb);
-        QCOMPARE(frame.operationCommandLog(), operationLog == "flash"
-                                                  ? fixture.store().commandFlashProvider()
-                                                  : fixture.store().commandResetProvider());
+        QVERIFY(frame.operationPage());
+        QCOMPARE(frame.operationPage()->title(), operationTitle);
+        QCOMPARE(frame.operationPage()->verb(), operationVerb);
+        QCOMPARE(frame.operationPage()->commandProvider(), operationLog == "flash"
+                                                               ? fixture.store().commandFlashProvider()
+                                                               : fixture.store().commandResetProvider());
     }
 
     void selectionFollowsTheRunFlag() {
@@ -198,9 +202,9 @@ private slots:
         wire(frame, fixture.store());
         QSignalSpy allowed(&frame, &MenuWrapperController::selectionAllowedChanged);
 
-        fixture.store().setInProgProvider(true);
+        fixture.store().inProgProvider()->setInProgress(true);
         QVERIFY(!frame.selectionAllowed());
-        fixture.store().setInProgProvider(false);
+        fixture.store().inProgProvider()->setInProgress(false);
         QVERIFY(frame.selectionAllowed());
         QCOMPARE(allowed.count(), 2);
         frame.select(QStringLiteral("Test"));
@@ -212,7 +216,7 @@ private slots:
         MenuWrapperController frame;
         wire(frame, fixture.store());
         QVERIFY(!frame.menuExpanded());
-        fixture.store().setInProgProvider(true);
+        fixture.store().inProgProvider()->setInProgress(true);
         frame.toggle();
         QVERIFY(frame.menuExpanded());
         frame.toggle();

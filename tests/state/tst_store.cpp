@@ -2,6 +2,7 @@
 #include "ActionItem.h"
 #include "ProgressCardStateText.h"
 #include "StandardOutput.h"
+#include "StepWording.h"
 #include "TestStore.h"
 
 #include <QSignalSpy>
@@ -14,26 +15,26 @@ private slots:
     void inProgressNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
-        QSignalSpy spy(&store, &Store::inProgProviderChanged);
-        store.setInProgProvider(false);
+        QSignalSpy spy(store.inProgProvider(), &RunFlag::inProgressChanged);
+        store.inProgProvider()->setInProgress(false);
         QCOMPARE(spy.count(), 0);
-        store.setInProgProvider(true);
-        store.setInProgProvider(true);
+        store.inProgProvider()->setInProgress(true);
+        store.inProgProvider()->setInProgress(true);
         QCOMPARE(spy.count(), 1);
-        QVERIFY(store.inProgProvider());
+        QVERIFY(store.inProgProvider()->inProgress());
     }
 
     void serialPortNotifiesOnlyOnNewValue() {
         TestStore fixture;
         Store &store = fixture.store();
-        QSignalSpy spy(&store, &Store::serialProviderChanged);
-        QVERIFY(!store.hasSelectedPort());
-        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
-        store.setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        QSignalSpy spy(store.serialProvider(), &Selection::portNameChanged);
+        QVERIFY(!store.serialProvider()->hasPort());
+        store.serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+        store.serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(spy.count(), 1);
-        store.setSerialProvider(QString());
+        store.serialProvider()->setPortName(QString());
         QCOMPARE(spy.count(), 2);
-        QVERIFY(!store.hasSelectedPort());
+        QVERIFY(!store.serialProvider()->hasPort());
     }
 
     void eachPageHasItsOwnLog() {
@@ -81,13 +82,13 @@ private slots:
         ActionItem step(QStringLiteral("Download Files"), QString(), {});
         QSignalSpy spy(&step, &ActionItem::stateChanged);
         step.setState(value);
-        QCOMPARE(step.spokenName(), spokenStep);
+        QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), spokenStep);
         QCOMPARE(spy.count(), 1);
     }
 
     void stepNeverRunIsSpokenPending() {
         const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
-        QCOMPARE(step.spokenName(), QStringLiteral("Erase Chip, pending"));
+        QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), QStringLiteral("Erase Chip, pending"));
     }
 };
 

@@ -113,13 +113,9 @@ bool StandInWorld::start(QString *error) {
     return true;
 }
 
-Services StandInWorld::services() {
-    Services services;
-    services.portSource = &m_ports;
-    services.settings = &m_settings;
-    services.platform = &m_platform;
-    services.supportDirectory = m_support ? &*m_support : nullptr;
-    return services;
+Services StandInWorld::services(QIODevice &standardOutput) {
+    Q_ASSERT_X(m_support, "StandInWorld::services", "start the world first");
+    return Services(standardOutput, m_ports, m_settings, m_platform, *m_support);
 }
 
 QByteArray StandInWorld::servedBytes(const QString &path) const {

@@ -43,9 +43,9 @@ public:
     /// false, with the reason in `error`, if any of that failed.
     bool start(QString *error = nullptr);
 
-    /// The services the program needs, filled from this world; the caller adds the
-    /// standard output.
-    Services services();
+    /// The services the program needs, from this world, with the caller's standard
+    /// output. Only after a successful start().
+    Services services(QIODevice &standardOutput);
 
     /// What the firmware server serves at `path` ("/firmware.bin", ...; the tool's path
     /// for this platform included).

@@ -3,13 +3,12 @@
 #include "ActionCardController.h"
 #include "LoginFormController.h"
 #include "MenuWrapperController.h"
-#include "SerialDeviceInfo.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "ViewStore.h"
 
 void wire(ActionCardController &card, ViewStore &store) {
-    card.setSelection(store.selection());
-    card.setRunFlag(store.runFlag());
+    card.setSerialProvider(store.serialProvider());
+    card.setInProgProvider(store.inProgProvider());
     card.setStandardOutput(store.standardOutput());
 }
 
@@ -19,22 +18,13 @@ void wire(LoginFormController &form, ViewStore &store) {
 }
 
 void wire(MenuWrapperController &frame, ViewStore &store) {
-    frame.setRunFlag(store.runFlag());
-    frame.setFlashLog(store.commandFlashProvider());
-    frame.setFlashActions(store.flashActions());
-    frame.setResetLog(store.commandResetProvider());
-    frame.setResetActions(store.resetActions());
+    frame.setInProgProvider(store.inProgProvider());
+    frame.setOperationPages(store.operationPages());
     frame.setStandardOutput(store.standardOutput());
 }
 
-void wire(SerialDeviceInfo &info, ViewStore &store) {
-    info.setSelection(store.selection());
-    info.setPortSource(store.portSource());
-    info.setStandardOutput(store.standardOutput());
-}
-
-void wire(SerialSelect &select, ViewStore &store) {
-    select.setSelection(store.selection());
-    select.setPortSource(store.portSource());
-    select.setStandardOutput(store.standardOutput());
+void wire(PortChooser &chooser, ViewStore &store) {
+    chooser.setSerialProvider(store.serialProvider());
+    chooser.setPortSource(store.portSource());
+    chooser.setStandardOutput(store.standardOutput());
 }

@@ -3,13 +3,11 @@
 class ActionCardController;
 class LoginFormController;
 class MenuWrapperController;
-class SerialDeviceInfo;
-class SerialSelect;
+class PortChooser;
 class ViewStore;
 
 // Hands a controller what its view hands it from `Store`, as the QML that creates it does.
 void wire(ActionCardController &card, ViewStore &store);
 void wire(LoginFormController &form, ViewStore &store);
 void wire(MenuWrapperController &frame, ViewStore &store);
-void wire(SerialDeviceInfo &info, ViewStore &store);
-void wire(SerialSelect &select, ViewStore &store);
+void wire(PortChooser &chooser, ViewStore &store);

@@ -1,15 +1,9 @@
 #include "TestStore.h"
 
-TestStore::TestStore(const std::function<void(Services &)> &customize) {
+TestStore::TestStore(const std::function<Services(const Services &)> &customize) {
     m_output.open(QIODevice::ReadWrite);
-    m_services.standardOutput = &m_output;
-    m_services.portSource = &m_ports;
-    m_services.settings = &m_settings;
-    m_services.platform = &m_platform;
-    m_services.supportDirectory = &m_supportDirectory;
-    if (customize)
-        customize(m_services);
-    m_store = std::make_unique<Store>(m_services);
+    const Services standIns(m_output, m_ports, m_settings, m_platform, m_supportDirectory);
+    m_store = std::make_unique<Store>(customize ? customize(standIns) : standIns);
 }
 
 QStringList TestStore::printedLines() const {

@@ -20,11 +20,11 @@
 /// support directory.
 class TestStore {
 public:
-    /// `customize` may put stand-in services in before the Store is made.
-    explicit TestStore(const std::function<void(Services &)> &customize = {});
+    /// `customize` may put stand-in services in before the Store is made: it gets the
+    /// default ones and returns those to use, for instance `services.with(myPorts)`.
+    explicit TestStore(const std::function<Services(const Services &)> &customize = {});
 
     Store &store() { return *m_store; }
-    Services &services() { return m_services; }
     /// Lines printed to the store's standard output so far.
     QStringList printedLines() const;
 
@@ -35,6 +35,5 @@ private:
     PlatformDescription m_platform = PlatformDescription::current();
     QTemporaryDir m_temp;
     SupportDirectory m_supportDirectory{m_temp.filePath(QStringLiteral("support"))};
-    Services m_services;
     std::unique_ptr<Store> m_store;
 };

@@ -29,11 +29,8 @@ WindowSession::WindowSession(PortSource *portSource) {
     m_started = m_world.start(&m_error);
     if (!m_started)
         return;
-    Services services = m_world.services();
-    services.standardOutput = &m_output;
-    if (portSource)
-        services.portSource = portSource;
-    m_store = std::make_unique<Store>(services);
+    const Services services = m_world.services(m_output);
+    m_store = std::make_unique<Store>(portSource ? services.with(*portSource) : services);
     if (loadMainWindow(m_engine, *m_store))
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
     if (m_window) {
@@ -195,11 +192,11 @@ bool WindowSession::start() {
         }))
         return false;
     QTest::qWait(0);
-    return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider(); });
+    return click(startButton()) && QTest::qWaitFor([this] { return m_store->inProgProvider()->inProgress(); });
 }
 
 bool WindowSession::waitForEnd() {
-    return QTest::qWaitFor([this] { return !m_store->inProgProvider(); }, runTimeoutMs) &&
+    return QTest::qWaitFor([this] { return !m_store->inProgProvider()->inProgress(); }, runTimeoutMs) &&
            QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
 }
 

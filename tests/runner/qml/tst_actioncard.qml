@@ -36,7 +36,7 @@ Item {
         when: windowShown
 
         function init() {
-            Store.serialProvider = "";
+            Store.serialProvider.portName = "";
             Store.commandFlashProvider.clear();
             PageStorage.clear();
         }
@@ -125,33 +125,33 @@ Item {
             compare(start.Accessible.name, "Start Flashing");
             verify(!start.enabled);
             compare(status.title, "Complete");
-            compare(status.stepState, "pending");
+            compare(status.stepState, ProgressCardState.Pending);
             // No outcome yet: a screen reader does not hear the flat "Complete".
             verify(status.Accessible.ignored);
             compare(spokenRows(card), ["Download Files, pending", "Download Tools, pending", "Install Firmware, pending"]);
 
-            Store.serialProvider = "COM3";
+            Store.serialProvider.portName = "COM3";
             verify(start.enabled);
             start.forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Return);
             verify(!start.enabled);
-            verify(Store.inProgProvider);
-            compare(rowStates(card), ["inProgress", "pending", "pending"]);
+            verify(Store.inProgProvider.inProgress);
+            compare(rowStates(card), [ProgressCardState.InProgress, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
             verify(status.Accessible.ignored);
             compare(Store.commandFlashProvider.count, 1);
 
             helper.finish(0, true);
-            compare(rowStates(card), ["done", "inProgress", "pending"]);
+            compare(rowStates(card), [ProgressCardState.Done, ProgressCardState.InProgress, ProgressCardState.Pending]);
             helper.finish(1, false);
-            compare(rowStates(card), ["done", "fail", "pending"]);
+            compare(rowStates(card), [ProgressCardState.Done, ProgressCardState.Fail, ProgressCardState.Pending]);
             compare(status.title, "Failed");
-            compare(status.stepState, "inProgress");
+            compare(status.stepState, ProgressCardState.InProgress);
             compare(spokenRows(card), ["Download Files, done", "Download Tools, failed", "Install Firmware, pending"]);
             verify(!status.Accessible.ignored);
             compare(status.Accessible.name, "Failed");
             verify(start.enabled);
-            verify(!Store.inProgProvider);
+            verify(!Store.inProgProvider.inProgress);
             compare(helper.runs() - runsBefore, 2);
         }
 
@@ -180,7 +180,7 @@ Item {
             const card = createTemporaryObject(cardComponent, root);
             const list = findChild(card, "progressList");
             tryVerify(() => list.contentHeight > list.height);
-            Store.serialProvider = "COM3";
+            Store.serialProvider.portName = "COM3";
             findChild(card, "startButton").clicked();
             const shown = row => visibleIn(list, row) && headingWholeOrHidden(list, card);
             tryVerify(() => shown(findRow(card, "Download Files")));
@@ -194,18 +194,18 @@ Item {
         }
 
         function test_aNewCardShowsTheStepsPending() {
-            Store.serialProvider = "COM3";
+            Store.serialProvider.portName = "COM3";
             const first = cardComponent.createObject(root);
             findChild(first, "startButton").clicked();
             helper.finish(0, true);
             helper.finish(1, false);
-            compare(rowStates(first), ["done", "fail", "pending"]);
+            compare(rowStates(first), [ProgressCardState.Done, ProgressCardState.Fail, ProgressCardState.Pending]);
             first.destroy();
-            tryVerify(() => helper.steps.items[0].stateName === "pending");
+            tryVerify(() => helper.steps.at(0).displayState === ProgressCardState.Pending);
 
             const card = createTemporaryObject(cardComponent, root);
-            compare(rowStates(card), ["pending", "pending", "pending"]);
-            compare(findChild(card, "statusRow").stepState, "pending");
+            compare(rowStates(card), [ProgressCardState.Pending, ProgressCardState.Pending, ProgressCardState.Pending]);
+            compare(findChild(card, "statusRow").stepState, ProgressCardState.Pending);
             compare(findChild(card, "statusRow").title, "Complete");
             compare(Store.commandFlashProvider.count, 4); // the log outlives the card
         }

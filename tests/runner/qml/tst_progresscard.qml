@@ -50,10 +50,10 @@ Item {
 
         function test_stepBadge_data() {
             return [
-                { tag: "done", state: "done", badge: "doneBadge" },
-                { tag: "inProgress", state: "inProgress", badge: "busyBadge" },
-                { tag: "pending", state: "pending", badge: "waitingBadge" },
-                { tag: "fail", state: "fail", badge: "failBadge" }
+                { tag: "done", state: ProgressCardState.Done, badge: "doneBadge" },
+                { tag: "inProgress", state: ProgressCardState.InProgress, badge: "busyBadge" },
+                { tag: "pending", state: ProgressCardState.Pending, badge: "waitingBadge" },
+                { tag: "fail", state: ProgressCardState.Fail, badge: "failBadge" }
             ];
         }
 
@@ -77,12 +77,12 @@ Item {
         // (The busy badge turns, so two pictures of it never match.)
         function test_badgeCoversTheLeadingItem_data() {
             return [
-                { tag: "done light", state: "done", dark: false },
-                { tag: "pending light", state: "pending", dark: false },
-                { tag: "fail light", state: "fail", dark: false },
-                { tag: "done dark", state: "done", dark: true },
-                { tag: "pending dark", state: "pending", dark: true },
-                { tag: "fail dark", state: "fail", dark: true }
+                { tag: "done light", state: ProgressCardState.Done, dark: false },
+                { tag: "pending light", state: ProgressCardState.Pending, dark: false },
+                { tag: "fail light", state: ProgressCardState.Fail, dark: false },
+                { tag: "done dark", state: ProgressCardState.Done, dark: true },
+                { tag: "pending dark", state: ProgressCardState.Pending, dark: true },
+                { tag: "fail dark", state: ProgressCardState.Fail, dark: true }
             ];
         }
 
@@ -118,7 +118,7 @@ Item {
         }
 
         function test_busyBadgeDrawsAThickerStroke() {
-            const row = makeRow({ stepState: "inProgress", isStep: true });
+            const row = makeRow({ stepState: ProgressCardState.InProgress, isStep: true });
             const ring = findChild(row, "busyRing");
             compare(ring.lineWidth, 3);
             compare([ring.width, ring.height], [15, 15]);
@@ -128,7 +128,7 @@ Item {
         }
 
         function test_statusRowHasNoBadge_data() {
-            return [{ tag: "pending", state: "pending" }, { tag: "inProgress", state: "inProgress" }];
+            return [{ tag: "pending", state: ProgressCardState.Pending }, { tag: "inProgress", state: ProgressCardState.InProgress }];
         }
 
         function test_statusRowHasNoBadge(data) {
@@ -138,12 +138,12 @@ Item {
 
         function test_look_data() {
             return [
-                { tag: "inProgress step", state: "inProgress", isStep: true, raised: true },
-                { tag: "inProgress status row", state: "inProgress", isStep: false, raised: true },
-                { tag: "pending", state: "pending", isStep: true, raised: false },
-                { tag: "pending status row", state: "pending", isStep: false, raised: false },
-                { tag: "done", state: "done", isStep: true, raised: false },
-                { tag: "fail", state: "fail", isStep: true, raised: false }
+                { tag: "inProgress step", state: ProgressCardState.InProgress, isStep: true, raised: true },
+                { tag: "inProgress status row", state: ProgressCardState.InProgress, isStep: false, raised: true },
+                { tag: "pending", state: ProgressCardState.Pending, isStep: true, raised: false },
+                { tag: "pending status row", state: ProgressCardState.Pending, isStep: false, raised: false },
+                { tag: "done", state: ProgressCardState.Done, isStep: true, raised: false },
+                { tag: "fail", state: ProgressCardState.Fail, isStep: true, raised: false }
             ];
         }
 
@@ -158,17 +158,17 @@ Item {
         }
 
         function test_raisingIsAnimated() {
-            const row = makeRow({ stepState: "pending" });
+            const row = makeRow({ stepState: ProgressCardState.Pending });
             const box = findChild(row, "box");
             const shadow = findChild(row, "shadow");
             compare(shadow.opacity, 0);
-            row.stepState = "inProgress";
+            row.stepState = ProgressCardState.InProgress;
             // The shadow rises with the background, not at once.
             verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
             verify(shadow.opacity < 1);
             tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
             tryCompare(shadow, "opacity", 1);
-            row.stepState = "done";
+            row.stepState = ProgressCardState.Done;
             verify(shadow.opacity > 0);
             verify(shadow.visible);
             tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
@@ -176,7 +176,7 @@ Item {
         }
 
         function test_themeColours() {
-            const row = makeRow({ stepState: "pending" });
+            const row = makeRow({ stepState: ProgressCardState.Pending });
             const box = findChild(row, "box");
             const badge = findChild(row, "badge").item;
             verify(Qt.colorEqual(box.color, "#F0F0F0"));
@@ -187,7 +187,7 @@ Item {
         }
 
         function test_leadingSitsInItsBox() {
-            const row = makeRow({ stepState: "done" });
+            const row = makeRow({ stepState: ProgressCardState.Done });
             const icon = findChild(row, "icon");
             verify(icon.parent !== row);
             compare(icon.parent.width, 35);

@@ -34,7 +34,7 @@ Item {
 
         function init() {
             Theme.dark = false
-            Store.serialProvider = ""
+            Store.serialProvider.portName = ""
             testPorts.offerAdapters([])
         }
 
@@ -98,7 +98,7 @@ Item {
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
 
-            compare(Store.serialProvider, "/dev/ttyUSB1")
+            compare(Store.serialProvider.portName, "/dev/ttyUSB1")
             compare(part(card, "heading").text, "Connected to Device")
             compare(part(card, "heading").font.pixelSize, 35)
             compare(part(card, "heading").font.weight, 700)
@@ -134,7 +134,7 @@ Item {
         function test_headingFitsItsWidth(data) {
             Theme.dark = true
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
-            Store.serialProvider = "/dev/ttyUSB0"
+            Store.serialProvider.portName = "/dev/ttyUSB0"
             const card = createTemporaryObject(themedCardComponent, root, { width: data.width })
             const heading = part(card, "heading")
             compare(heading.text, "Connected to Device")
@@ -150,7 +150,7 @@ Item {
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Flash")
             const listsBefore = testPorts.calls().filter(call => call === "list").length
-            Store.serialProvider = "/dev/ttyUSB0"
+            Store.serialProvider.portName = "/dev/ttyUSB0"
             compare(part(card, "readyText").text, "Ready to Flash")
             card.title = "Reset"
             compare(part(card, "readyText").text, "Ready to Reset")
@@ -169,13 +169,13 @@ Item {
         function test_disconnectReturnsToTheFreshList() {
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Reset")
-            Store.serialProvider = "/dev/ttyUSB0"
+            Store.serialProvider.portName = "/dev/ttyUSB0"
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"], ["/dev/ttyUSB2", "Serial C"]])
             const disconnect = part(card, "disconnectButton")
             disconnect.forceActiveFocus()
             keyClick(Qt.Key_Space)
 
-            compare(Store.serialProvider, "")
+            compare(Store.serialProvider.portName, "")
             checkUnconnectedLook(card)
             compare(part(card, "portCombo").count, 2)
         }
@@ -190,7 +190,7 @@ Item {
             tryVerify(() => part(card, "noDevices") === null, 5000,
                       "refresh did not replace \"No Devices Detected\" with the new adapter")
             compare(part(card, "portCombo").count, 1)
-            compare(Store.serialProvider, "")
+            compare(Store.serialProvider.portName, "")
         }
 
         function test_tabReachesComboThenRefresh() {

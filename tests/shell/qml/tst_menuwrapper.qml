@@ -34,8 +34,8 @@ Item {
         property var frame
 
         function init() {
-            Store.inProgProvider = false;
-            Store.serialProvider = "";
+            Store.inProgProvider.inProgress = false;
+            Store.serialProvider.portName = "";
             Store.commandFlashProvider.clear();
             Store.commandResetProvider.clear();
             helper.forgetPrinted();
@@ -76,8 +76,8 @@ Item {
         }
         function stepStates(steps) {
             const states = [];
-            for (let i = 0; i < steps.items.length; ++i)
-                states.push(steps.items[i].stateName);
+            for (let i = 0; i < steps.count; ++i)
+                states.push(steps.at(i).displayState);
             return states;
         }
 
@@ -164,7 +164,7 @@ Item {
         }
 
         function test_runLocksTheEntriesButNotTheToggle() {
-            Store.inProgProvider = true;
+            Store.inProgProvider.inProgress = true;
             for (const name of ["Flash", "Reset", "Register", "Test"])
                 verify(!entry(name).enabled, name + " inert");
             mouseMove(entry("Reset"));
@@ -185,7 +185,7 @@ Item {
             compare(frame.controller.selectedPage, "Flash");
             compare(helper.printedLines(), ["In P"]);
 
-            Store.inProgProvider = false;
+            Store.inProgProvider.inProgress = false;
             verify(entry("Reset").enabled);
             select("Reset");
             compare(frame.controller.selectedPage, "Reset");
@@ -199,13 +199,13 @@ Item {
             mouseMove(frame, frame.width - 5, frame.height - 5);
             tryVerify(() => !reset.ToolTip.visible);
 
-            Store.inProgProvider = true;
+            Store.inProgProvider.inProgress = true;
             mouseMove(reset);
             wait(reset.ToolTip.delay + 100);
             verify(!reset.ToolTip.visible);
 
             // The expanded look shows names, not tooltips.
-            Store.inProgProvider = false;
+            Store.inProgProvider.inProgress = false;
             mouseClick(findChild(frame, "menuToggle"));
             mouseMove(entry("Test"));
             wait(entry("Test").ToolTip.delay + 100);
@@ -233,9 +233,9 @@ Item {
             compare(resetCard.commandProvider, Store.commandResetProvider);
             compare(Store.commandResetProvider.count, 0);
             // Discarding the Flash card set its steps back to pending.
-            tryVerify(() => stepStates(Store.flashActions).every(state => state === "pending"));
+            tryVerify(() => stepStates(Store.flashActions).every(state => state === ProgressCardState.Pending));
 
-            Store.serialProvider = "COM3";
+            Store.serialProvider.portName = "COM3";
             select("Flash");
             const againCard = findChild(frame, "actionCard");
             verify(againCard !== resetCard);
@@ -311,8 +311,8 @@ Item {
             const pageArea = findChild(frame, "pageArea");
             verify(pageArea.busy);
             // The outgoing page keeps what it showed while it fades.
-            compare(flashPage.title, "Flash");
-            compare(flashPage.commandProvider, Store.commandFlashProvider);
+            compare(flashPage.page.title, "Flash");
+            compare(flashPage.page.commandProvider, Store.commandFlashProvider);
             waitForPageChange();
             compare(visiblePages(), ["comingSoonPage"]);
             verify(findChild(frame, "flashPage") === null);
@@ -321,7 +321,7 @@ Item {
             select("Flash");
             mouseClick(entry("Reset"));
             verify(!pageArea.busy);
-            compare(findChild(frame, "flashPage").title, "Reset");
+            compare(findChild(frame, "flashPage").page.title, "Reset");
         }
 
         function test_nameWithoutPageShowsAnEmptyArea() {

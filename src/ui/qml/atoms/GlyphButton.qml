@@ -8,9 +8,8 @@ AppButton {
     property color glyphColor: Theme.iconColor
     property int glyphSize: 28
 
-    contentItem: Text {
+    contentItem: GlyphText {
         text: button.glyph
-        font.family: Theme.iconFamily
         font.pixelSize: button.glyphSize
         color: button.glyphColor
         horizontalAlignment: Text.AlignHCenter

@@ -32,11 +32,10 @@ Item {
         radius: width / 2
         color: status.lit ? status.color : "transparent"
     }
-    Text {
+    GlyphText {
         objectName: "statusGlyph"
         anchors.centerIn: parent
         text: status.glyph
-        font.family: Theme.iconFamily
         font.pixelSize: status.glyphSize
         color: status.lit ? Theme.onFillColor : Theme.iconColor
         opacity: status.lit ? 1 : 0.5

@@ -1,4 +1,4 @@
-#include "WindowsBackdrop.h"
+#include "MicaMaterial.h"
 
 #include <dwmapi.h>
 #include <windows.h>

@@ -13,11 +13,8 @@ Item {
 
     MenuWrapperController {
         id: controller
-        runFlag: Store.runFlag
-        flashLog: Store.commandFlashProvider
-        flashActions: Store.flashActions
-        resetLog: Store.commandResetProvider
-        resetActions: Store.resetActions
+        inProgProvider: Store.inProgProvider
+        operationPages: Store.operationPages
         standardOutput: Store.standardOutput
     }
 
@@ -111,10 +108,7 @@ Item {
         id: flashPage
         FlashPage {
             objectName: "flashPage"
-            title: controller.operationTitle // qmllint disable unqualified
-            verb: controller.operationVerb // qmllint disable unqualified
-            commandProvider: controller.operationCommandLog // qmllint disable unqualified
-            actions: controller.operationActions // qmllint disable unqualified
+            page: controller.operationPage // qmllint disable unqualified
         }
     }
     Component {

@@ -13,14 +13,14 @@ Item {
     // The step's icon, or the status row's coloured circle; shown centred in the
     // leading box.
     property Item leading
-    // A ProgressCardState name: "pending", "inProgress", "done" or "fail".
-    property string stepState: "pending"
+    // A ProgressCardState value.
+    property int stepState: ProgressCardState.Pending
     // Step rows carry a badge with their state; the status row has none.
     property bool isStep: true
     // What a screen reader says of the row; a step row adds its state in words.
     property string spokenName: title
 
-    readonly property bool raised: stepState === "inProgress"
+    readonly property bool raised: stepState === ProgressCardState.InProgress
 
     implicitWidth: 300
     implicitHeight: 65 + 2 * 5
@@ -96,7 +96,19 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     active: row.isStep
-                    sourceComponent: ({ done: doneBadge, inProgress: busyBadge, pending: waitingBadge, fail: failBadge })[row.stepState] ?? null
+                    sourceComponent: {
+                        switch (row.stepState) {
+                        case ProgressCardState.Done:
+                            return doneBadge;
+                        case ProgressCardState.InProgress:
+                            return busyBadge;
+                        case ProgressCardState.Pending:
+                            return waitingBadge;
+                        case ProgressCardState.Fail:
+                            return failBadge;
+                        }
+                        return null;
+                    }
                 }
                 Binding {
                     target: badge.item
@@ -142,10 +154,9 @@ Item {
         property alias glyph: mark.text
         property alias glyphColor: mark.color
 
-        Text {
+        GlyphText {
             id: mark
             anchors.centerIn: parent
-            font.family: Theme.iconFamily
             font.pixelSize: 15
         }
     }

@@ -15,15 +15,15 @@ Rectangle {
     border.color: Theme.cardColor
     border.width: 1
 
-    SerialSelect {
+    PortChooser {
         id: serial
-        selection: Store.selection
+        serialProvider: Store.serialProvider
         portSource: Store.portSource
         standardOutput: Store.standardOutput
         title: card.title
     }
     // A new page shows the panel anew: a port unplugged since the last read shows as such.
-    onTitleChanged: deviceInfo.read()
+    onTitleChanged: serial.readDevice()
 
     RowLayout {
         id: content
@@ -81,7 +81,7 @@ Rectangle {
                 GlyphButton {
                     objectName: "disconnectButton"
                     visible: serial.connected
-                    glyph: Glyphs.disconnect
+                    glyph: Glyphs.disconnectPort
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
                     ToolTip.visible: hovered || visualFocus
@@ -107,7 +107,7 @@ Rectangle {
         }
 
         SerialInfo {
-            id: deviceInfo
+            chooser: serial
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         }
     }

@@ -49,14 +49,13 @@ FocusScope {
         border.color: root.borderColor
         color: Theme.fieldColor
 
-        Text {
+        GlyphText {
             id: glyph
             objectName: "icon"
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             text: root.icon
-            font.family: Theme.iconFamily
             font.pixelSize: 25
             color: root.iconColor
             Accessible.ignored: true

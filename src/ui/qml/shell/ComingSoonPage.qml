@@ -11,10 +11,9 @@ Item {
             anchors.centerIn: parent
             spacing: 30
 
-            Text {
+            GlyphText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Glyphs.comingSoon
-                font.family: Theme.iconFamily
                 font.pixelSize: 100
                 color: Theme.darkYellow
                 Accessible.ignored: true

@@ -4,21 +4,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
 
-// The selected port's USB vendor id and name, read again on every change of selection.
+// The selected port's USB vendor id and name, as the serial card's controller read
+// them last.
 ColumnLayout {
     id: panel
+    required property PortChooser chooser
     spacing: 6
-
-    SerialDeviceInfo {
-        id: info
-        selection: Store.selection
-        portSource: Store.portSource
-        standardOutput: Store.standardOutput
-    }
-    // Reads the selected port again; a change of selection does so by itself.
-    function read() {
-        info.read();
-    }
 
     component InfoLine: RowLayout {
         id: line
@@ -31,9 +22,8 @@ ColumnLayout {
         Accessible.role: Accessible.Paragraph
         Accessible.name: label + ": " + value
 
-        Text {
+        GlyphText {
             text: line.glyph
-            font.family: Theme.iconFamily
             font.pixelSize: 30
             color: Theme.iconColor
         }
@@ -49,26 +39,26 @@ ColumnLayout {
         objectName: "vendorIdLine"
         glyph: Glyphs.vendorId
         label: "Vendor ID"
-        value: info.vendorIdText
+        value: panel.chooser.vendorIdText
     }
     InfoLine {
         objectName: "portNameLine"
         glyph: Glyphs.port
         label: "Port"
-        value: info.portNameText
+        value: panel.chooser.portNameText
     }
     Label {
         objectName: "infoError"
         Layout.maximumWidth: 240
-        visible: info.errorText !== ""
-        text: info.errorText
+        visible: panel.chooser.deviceErrorText !== ""
+        text: panel.chooser.deviceErrorText
         color: Theme.errorColor
         font.pixelSize: 12
         wrapMode: Text.Wrap
         Accessible.ignored: true
         SpokenText {
             role: Accessible.AlertMessage
-            text: info.errorText
+            text: panel.chooser.deviceErrorText
         }
     }
 }

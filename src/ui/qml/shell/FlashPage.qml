@@ -4,11 +4,8 @@ import Tessaro
 
 // An operation page: the serial card above the action card.
 Item {
-    id: page
-    required property string title
-    required property string verb
-    required property CommandLog commandProvider
-    required property StepList actions
+    id: flashPage
+    required property OperationPage page
 
     ColumnLayout {
         id: column
@@ -20,17 +17,17 @@ Item {
         SerialCard {
             objectName: "serialCard"
             Layout.fillWidth: true
-            title: page.title
+            title: flashPage.page.title
         }
 
-        // The action card is keyed by the page: a new title discards the old card,
+        // The action card is keyed by the page: another page discards the old card,
         // which sets its steps back to pending, and builds a fresh one. Each card
-        // keeps the inputs it was built with, so it resets its own page's steps and
+        // keeps the page it was built with, so it resets its own page's steps and
         // never those of the page that replaces it.
         Repeater {
             id: actionCardSlot
             ActionCard {
-                required property var modelData
+                required property OperationPage modelData
                 objectName: "actionCard"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -42,16 +39,9 @@ Item {
         Binding {
             target: actionCardSlot
             property: "model"
-            // A page switch changes all inputs; build once they have all changed.
+            // The new card is built once the page switch has settled.
             delayed: true
-            value: [
-                {
-                    "title": page.title,
-                    "verb": page.verb,
-                    "actions": page.actions,
-                    "commandProvider": page.commandProvider
-                }
-            ]
+            value: [flashPage.page]
         }
     }
 }

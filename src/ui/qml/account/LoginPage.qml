@@ -133,9 +133,8 @@ Item {
                     anchors.margins: 10
                     spacing: 15
 
-                    Text {
+                    GlyphText {
                         text: Glyphs.error
-                        font.family: Theme.iconFamily
                         font.pixelSize: 24
                         color: Theme.errorColor
                         Accessible.ignored: true
@@ -181,10 +180,9 @@ Item {
                         font.pixelSize: 16
                         font.weight: Font.Medium
                     }
-                    Text {
+                    GlyphText {
                         visible: !form.isLoading
                         text: Glyphs.forward
-                        font.family: Theme.iconFamily
                         font.pixelSize: 20
                         color: Theme.onFillColor
                         Accessible.ignored: true

@@ -31,11 +31,10 @@ Item {
         color: Theme.avatarColor
         Accessible.ignored: true
 
-        Text {
+        GlyphText {
             objectName: "avatarGlyph"
             anchors.centerIn: parent
             text: avatar.filled ? Glyphs.person : Glyphs.personOutline
-            font.family: Theme.iconFamily
             font.pixelSize: 24
             color: Theme.avatarGlyphColor
         }
@@ -129,13 +128,12 @@ Item {
                 }
             }
 
-            Text {
+            GlyphText {
                 objectName: "loginHint"
                 visible: !card.signedIn
                 Layout.leftMargin: 10
                 Layout.rightMargin: 10
                 text: Glyphs.login
-                font.family: Theme.iconFamily
                 font.pixelSize: 20
                 color: Theme.iconColor
                 Accessible.ignored: true

@@ -50,8 +50,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
     }
 
-    component Glyph: Text {
-        font.family: Theme.iconFamily
+    component Glyph: GlyphText {
         font.pixelSize: 30
         color: Theme.iconColor
         horizontalAlignment: Text.AlignHCenter

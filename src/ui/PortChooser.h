@@ -11,50 +11,67 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-/// The serial card's state and actions: which adapter ports are offered, the card's
-/// look, and the selection (`Store.serialProvider`), which only this card writes.
-/// Created inline in the card; it enumerates once when created. It never opens a port.
-class SerialSelect : public QObject, public QQmlParserStatus {
+/// The serial card's controller: it lists the adapter's ports, records the chosen one
+/// in `serialProvider` (only this card writes it), and reads what the card shows of
+/// the chosen port. Made inline in the card, it lists the ports once when created. It
+/// never opens a port.
+class PortChooser : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    /// The program's port selection, which the card writes.
-    Q_PROPERTY(Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged REQUIRED FINAL)
-    /// Where the ports are listed.
+    /// The program's selected port, which the card writes.
+    Q_PROPERTY(Selection *serialProvider READ serialProvider WRITE setSerialProvider NOTIFY inputsChanged
+                   REQUIRED FINAL)
+    /// Where the ports are listed and the chosen one's vendor id is read.
     Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
     /// Where library errors are printed.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
     /// The page's title, shown as "Ready to <title>" while connected.
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
+
+    // The port list.
     Q_PROPERTY(SerialPortModel *ports READ ports CONSTANT FINAL)
     Q_PROPERTY(bool hasPorts READ hasPorts NOTIFY hasPortsChanged FINAL)
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged FINAL)
     Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged FINAL)
-    /// The last enumeration's first library error, "" when it had none.
+    /// The last listing's first library error, "" when it had none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
+
+    // The chosen port's details.
+    /// Decimal USB vendor id; "None" without a selection, "null" when it cannot be read.
+    Q_PROPERTY(QString vendorIdText READ vendorIdText NOTIFY deviceTextsChanged FINAL)
+    /// The selected port's name, or "None".
+    Q_PROPERTY(QString portNameText READ portNameText NOTIFY deviceTextsChanged FINAL)
+    /// The library error of the last read of the details, "" when it had none.
+    Q_PROPERTY(QString deviceErrorText READ deviceErrorText NOTIFY deviceTextsChanged FINAL)
 
 public:
     /// USB vendor id of the board's serial adapter; no other port is offered.
     static constexpr int adapterVendorId = 0x1A86;
 
-    explicit SerialSelect(QObject *parent = nullptr);
+    explicit PortChooser(QObject *parent = nullptr);
 
-    Selection *selection() const { return m_selection; }
-    void setSelection(Selection *selection);
+    Selection *serialProvider() const { return m_serialProvider; }
+    void setSerialProvider(Selection *serialProvider);
     PortSource *portSource() const { return m_portSource; }
     void setPortSource(PortSource *portSource);
     QIODevice *standardOutput() const { return m_standardOutput; }
     void setStandardOutput(QIODevice *standardOutput);
     QString title() const { return m_title; }
     void setTitle(const QString &title);
+
     SerialPortModel *ports() const { return m_ports; }
     bool hasPorts() const { return m_ports->rowCount() > 0; }
     bool connected() const;
     QString heading() const;
     QString readyText() const;
     QString errorText() const { return m_errorText; }
+
+    QString vendorIdText() const { return m_vendorIdText; }
+    QString portNameText() const { return m_portNameText; }
+    QString deviceErrorText() const { return m_deviceErrorText; }
 
     /// Lists the ports again and keeps those of the adapter's vendor, in the library's
     /// order. A library error drops only the port it concerns; it is shown and printed.
@@ -63,8 +80,12 @@ public:
     Q_INVOKABLE void select(const QString &portName);
     /// Lists the ports again, then clears the selection, so the list is fresh when it shows.
     Q_INVOKABLE void disconnectPort();
+    /// Reads the chosen port's details again. A change of selection does so by itself;
+    /// the card calls it whenever it is shown for another page, so that a port
+    /// unplugged since the last read shows as such.
+    Q_INVOKABLE void readDevice();
 
-    void classBegin() override {}
+    void classBegin() override { m_complete = false; }
     void componentComplete() override;
 
 signals:
@@ -73,14 +94,22 @@ signals:
     void hasPortsChanged();
     void connectedChanged();
     void errorTextChanged();
+    void deviceTextsChanged();
 
 private:
     void setErrorText(const QString &text);
+    void followSelection();
+    /// Made in QML, the details are read once, when all of the inputs are set.
+    void readDeviceWhenComplete();
 
-    QPointer<Selection> m_selection;
+    QPointer<Selection> m_serialProvider;
     QPointer<PortSource> m_portSource;
     QPointer<QIODevice> m_standardOutput;
     QString m_title;
     SerialPortModel *m_ports;
     QString m_errorText;
+    QString m_vendorIdText = QStringLiteral("None");
+    QString m_portNameText = QStringLiteral("None");
+    QString m_deviceErrorText;
+    bool m_complete = true;
 };

@@ -7,7 +7,7 @@ import Tessaro
 // The page's command log on a dark panel. It follows the newest line, lets each line
 // be selected and copied on its own, and offers Clear while there is something to clear.
 Item {
-    id: console
+    id: consoleView
 
     required property CommandLog commandProvider
     // Rounds the panel's right-hand corners, where it meets the edge of its card.
@@ -43,20 +43,20 @@ Item {
 
     clip: cornerRadius > 0
     // A console built over an existing log opens at its newest line.
-    Component.onCompleted: Qt.callLater(console.followEnd) // qmllint disable type
+    Component.onCompleted: Qt.callLater(consoleView.followEnd) // qmllint disable type
 
     Rectangle {
         anchors.fill: parent
-        anchors.leftMargin: -console.cornerRadius
-        radius: console.cornerRadius
+        anchors.leftMargin: -consoleView.cornerRadius
+        radius: consoleView.cornerRadius
         color: Theme.consoleColor
     }
 
     Connections {
-        target: console.commandProvider
+        target: consoleView.commandProvider
         // Qt 6.4's qmllint takes Qt.callLater for a plain property.
-        function onRowsInserted() { Qt.callLater(console.followEnd); } // qmllint disable type
-        function onModelReset() { Qt.callLater(console.followEnd); } // qmllint disable type
+        function onRowsInserted() { Qt.callLater(consoleView.followEnd); } // qmllint disable type
+        function onModelReset() { Qt.callLater(consoleView.followEnd); } // qmllint disable type
     }
 
     ListView {
@@ -69,14 +69,14 @@ Item {
         // Stays in place while empty (it draws nothing then), so a screen reader still
         // finds the console and hears that it is empty.
         clip: true
-        model: console.commandProvider
+        model: consoleView.commandProvider
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        activeFocusOnTab: !console.empty
+        activeFocusOnTab: !consoleView.empty
         keyNavigationEnabled: true
         Accessible.name: "Console"
         Accessible.role: Accessible.List
-        Accessible.description: console.empty ? emptyText.text : ""
+        Accessible.description: consoleView.empty ? emptyText.text : ""
 
         // Whether the view stays on the newest line, and otherwise the line at its
         // top. Only the user's own scrolling sets them, so that they outlast a change
@@ -92,11 +92,11 @@ Item {
         // Up and Down move through the lines; the view follows the current line.
         onCurrentIndexChanged: if (activeFocus) Qt.callLater(userMoved) // qmllint disable type
         onWidthChanged: {
-            Qt.callLater(console.keepPlace); // qmllint disable type
-            Qt.callLater(console.holdEnd); // qmllint disable type
+            Qt.callLater(consoleView.keepPlace); // qmllint disable type
+            Qt.callLater(consoleView.holdEnd); // qmllint disable type
         }
-        onHeightChanged: Qt.callLater(console.holdEnd) // qmllint disable type
-        onContentHeightChanged: Qt.callLater(console.holdEnd) // qmllint disable type
+        onHeightChanged: Qt.callLater(consoleView.holdEnd) // qmllint disable type
+        onContentHeightChanged: Qt.callLater(consoleView.holdEnd) // qmllint disable type
 
         ScrollBar.vertical: ScrollBar {
             id: scrollBar
@@ -148,14 +148,14 @@ Item {
             Accessible.name: line
 
             ListView.onPooled: deselect()
-            Keys.onMenuPressed: console.openLineMenu(lineText)
+            Keys.onMenuPressed: consoleView.openLineMenu(lineText)
 
             // Only the right button: left presses go on to the text for selecting.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
-                onClicked: console.openLineMenu(lineText)
+                onClicked: consoleView.openLineMenu(lineText)
             }
         }
     }
@@ -182,7 +182,7 @@ Item {
 
     function openLineMenu(edit: TextEdit) {
         if (!lineMenu)
-            lineMenu = lineMenuComponent.createObject(console);
+            lineMenu = lineMenuComponent.createObject(consoleView);
         lineMenu.target = edit;
         lineMenu.popup();
     }
@@ -196,13 +196,12 @@ Item {
         objectName: "placeholder"
         anchors.centerIn: parent
         width: parent.width - 40
-        visible: console.empty
+        visible: consoleView.empty
         spacing: 40
 
-        Text {
+        GlyphText {
             Layout.alignment: Qt.AlignHCenter
             text: Glyphs.console
-            font.family: Theme.iconFamily
             font.pixelSize: 100
             color: Theme.consolePlaceholderColor
         }
@@ -229,14 +228,14 @@ Item {
         width: 40
         height: 40
         padding: 0
-        visible: !console.empty
+        visible: !consoleView.empty
         glyph: Glyphs.erase
         glyphSize: 24
         glyphColor: Theme.onFillColor
         Accessible.name: "Clear"
         ToolTip.text: "Clear"
         ToolTip.visible: hovered || visualFocus
-        onClicked: console.commandProvider.clear()
+        onClicked: consoleView.commandProvider.clear()
 
         background: Rectangle {
             radius: 20

@@ -21,8 +21,8 @@ Rectangle {
 
     ActionCardController {
         id: controller
-        selection: Store.selection
-        runFlag: Store.runFlag
+        serialProvider: Store.serialProvider
+        inProgProvider: Store.inProgProvider
         standardOutput: Store.standardOutput
         actions: card.actions
         commandProvider: card.commandProvider
@@ -117,7 +117,7 @@ Rectangle {
                     Accessible.name: "Progress"
 
                     onPositioningComplete: {
-                        progressList.rowsLaidOut = width > 0 && stepRows.count === (card.actions ? card.actions.items.length : 0)
+                        progressList.rowsLaidOut = width > 0 && stepRows.count === controller.steps.length
                         progressList.restore()
                     }
 
@@ -138,7 +138,7 @@ Rectangle {
 
                     Repeater {
                         id: stepRows
-                        model: card.actions ? card.actions.items : []
+                        model: controller.steps
 
                         ProgressCard {
                             id: stepRow
@@ -146,13 +146,12 @@ Rectangle {
                             objectName: "stepRow"
                             width: progressColumn.width
                             title: modelData.name
-                            stepState: modelData.stateName
-                            spokenName: modelData.spokenName
+                            stepState: modelData.displayState
+                            spokenName: controller.spokenRow(modelData.name, modelData.displayState)
                             isStep: true
-                            onStepStateChanged: if (stepState === "inProgress") progressList.reveal(stepRow)
-                            leading: Text {
+                            onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
+                            leading: GlyphText {
                                 text: stepRow.modelData.icon
-                                font.family: Theme.iconFamily
                                 font.pixelSize: 30
                                 color: Theme.stepTextColor
                             }
@@ -162,10 +161,10 @@ Rectangle {
                     ProgressCard {
                         id: statusRow
                         objectName: "statusRow"
-                        onStepStateChanged: if (stepState === "inProgress") progressList.reveal(statusRow)
+                        onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(statusRow)
                         width: progressColumn.width
                         title: controller.statusText
-                        stepState: controller.statusRaised ? "inProgress" : "pending"
+                        stepState: controller.statusRaised ? ProgressCardState.InProgress : ProgressCardState.Pending
                         isStep: false
                         // Before a run ends the row shows the flat "Complete" of no outcome
                         // yet; a screen reader hears the row only once it tells an outcome.
@@ -201,9 +200,8 @@ Rectangle {
                         font.weight: Font.Medium
                         color: Theme.onFillColor
                     }
-                    Text {
+                    GlyphText {
                         text: Glyphs.start
-                        font.family: Theme.iconFamily
                         font.pixelSize: 15
                         color: Theme.onFillColor
                     }

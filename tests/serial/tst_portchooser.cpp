@@ -1,6 +1,5 @@
 #include "FakePortSource.h"
-#include "SerialDeviceInfo.h"
-#include "SerialSelect.h"
+#include "PortChooser.h"
 #include "StoreWiring.h"
 #include "TestStore.h"
 
@@ -28,8 +27,8 @@ QString offered(const SerialPortModel *model) {
 // A store with the stand-in as its port source and a card controller on it.
 struct Fixture {
     FakePortSource ports;
-    TestStore store{[this](Services &services) { services.portSource = &ports; }};
-    SerialSelect select;
+    TestStore store{[this](const Services &services) { return services.with(ports); }};
+    PortChooser select;
     QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     explicit Fixture(PortTable table = {})
@@ -44,7 +43,7 @@ struct Fixture {
 Q_DECLARE_METATYPE(PortTable)
 Q_DECLARE_METATYPE(std::optional<SerialError>)
 
-class TestSerialSelect : public QObject {
+class TestPortChooser : public QObject {
     Q_OBJECT
 
 private slots:
@@ -102,17 +101,17 @@ private slots:
         QCOMPARE(f.store.printedLines(),
                  expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
         QCOMPARE(f.select.heading(), QStringLiteral("No Port Selected"));
-        QVERIFY(!f.store.store().hasSelectedPort());
+        QVERIFY(!f.store.store().serialProvider()->hasPort());
     }
 
     void everyErrorIsPrintedAndTheNextEnumerationClearsIt() {
         const SerialError denied{QStringLiteral("Permission denied"), 13};
         Fixture f({FakePort{"/dev/ttyUSB0", 0x1A86, QStringLiteral("A"), ioError},
                    FakePort{"/dev/ttyUSB1", 0x1A86, QStringLiteral("B"), denied}});
-        QSignalSpy errorSpy(&f.select, &SerialSelect::errorTextChanged);
+        QSignalSpy errorSpy(&f.select, &PortChooser::errorTextChanged);
         f.select.initPorts();
-        QCOMPARE(f.select.errorText(), ioError.displayText());
-        QCOMPARE(f.store.printedLines(), (QStringList{ioError.displayText(), denied.displayText()}));
+        QCOMPARE(f.select.errorText(), ioError.reason());
+        QCOMPARE(f.store.printedLines(), (QStringList{ioError.reason(), denied.reason()}));
 
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();
@@ -124,7 +123,7 @@ private slots:
     void refreshReplacesTheList() {
         Fixture f;
         f.select.initPorts();
-        QSignalSpy hasPortsSpy(&f.select, &SerialSelect::hasPortsChanged);
+        QSignalSpy hasPortsSpy(&f.select, &PortChooser::hasPortsChanged);
         QVERIFY(!f.select.hasPorts());
 
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0", "A")});
@@ -135,28 +134,29 @@ private slots:
         f.ports.setPorts({FakePort::adapter("/dev/ttyUSB3", "C")});
         f.select.initPorts();
         QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB3=C"));
-        QCOMPARE(f.store.store().serialProvider(), QString());
+        QCOMPARE(f.store.store().serialProvider()->portName(), QString());
     }
 
     void selectingRecordsTheNameOnly() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
         f.select.initPorts();
         f.ports.clearCalls();
-        QSignalSpy connectedSpy(&f.select, &SerialSelect::connectedChanged);
+        QSignalSpy connectedSpy(&f.select, &PortChooser::connectedChanged);
 
         f.select.select(QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(f.store.store().serialProvider(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(f.store.store().serialProvider()->portName(), QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(f.select.connected());
         QCOMPARE(connectedSpy.count(), 1);
         QCOMPARE(f.select.heading(), QStringLiteral("Connected to Device"));
-        QCOMPARE(f.ports.calls(), QStringList{});
+        // The details shown beside the list are read; the port itself is left alone.
+        QCOMPARE(f.ports.calls(), QStringList{"vendorId /dev/ttyUSB0"});
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
 
     void readyLineFollowsTheTitle() {
         Fixture f;
         QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Flash"));
-        QSignalSpy spy(&f.select, &SerialSelect::titleChanged);
+        QSignalSpy spy(&f.select, &PortChooser::titleChanged);
         f.select.setTitle(QStringLiteral("Reset"));
         QCOMPARE(f.select.readyText(), QStringLiteral("Ready to Reset"));
         QCOMPARE(spy.count(), 1);
@@ -171,7 +171,7 @@ private slots:
 
         QStringList callsWhenCleared;
         QString portsWhenCleared;
-        connect(&f.store.store(), &Store::serialProviderChanged, this, [&] {
+        connect(f.store.store().serialProvider(), &Selection::portNameChanged, this, [&] {
             callsWhenCleared = f.ports.calls();
             portsWhenCleared = offered(f.select.ports());
         });
@@ -179,21 +179,19 @@ private slots:
 
         QCOMPARE(callsWhenCleared.value(0), QStringLiteral("list"));
         QCOMPARE(portsWhenCleared, QStringLiteral("/dev/ttyUSB0=USB Serial; /dev/ttyUSB1=B"));
-        QCOMPARE(f.store.store().serialProvider(), QString());
+        QCOMPARE(f.store.store().serialProvider()->portName(), QString());
         QVERIFY(!f.select.connected());
         QCOMPARE(f.ports.closedPorts(), QStringList{});
     }
 
     void withoutPortSourceNothingIsOffered() {
         TestStore store;
-        SerialSelect select;
+        PortChooser select;
         wire(select, store.store());
         select.initPorts();
         QVERIFY(!select.hasPorts());
-        SerialDeviceInfo info;
-        wire(info, store.store());
-        store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
+        store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(select.vendorIdText(), QStringLiteral("null"));
     }
 
     void deviceInfo_data() {
@@ -235,26 +233,24 @@ private slots:
         QFETCH(QString, error);
 
         Fixture f(table);
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
-        f.store.store().setSerialProvider(selection);
+        PortChooser &info = f.select;
+        f.store.store().serialProvider()->setPortName(selection);
 
         QCOMPARE(info.vendorIdText(), vendorId);
         QCOMPARE(info.portNameText(), portName);
-        QCOMPARE(info.errorText(), error);
+        QCOMPARE(info.deviceErrorText(), error);
         QCOMPARE(f.store.printedLines(), error.isEmpty() ? QStringList{} : QStringList{error});
     }
 
     void deviceInfoReadsAgainOnEverySelectionChange() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
-        QSignalSpy spy(&info, &SerialDeviceInfo::textsChanged);
+        PortChooser &info = f.select;
+        QSignalSpy spy(&info, &PortChooser::deviceTextsChanged);
         f.ports.clearCalls();
 
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB1"));
-        f.store.store().setSerialProvider(QString());
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB1"));
+        f.store.store().serialProvider()->setPortName(QString());
         QCOMPARE(f.ports.calls(), (QStringList{"vendorId /dev/ttyUSB0", "vendorId /dev/ttyUSB1"}));
         QCOMPARE(spy.count(), 3);
         QCOMPARE(info.vendorIdText(), QStringLiteral("None"));
@@ -264,18 +260,17 @@ private slots:
     // Nothing is cached: a port unplugged after it was chosen shows at the next read.
     void deviceInfoReadsTheLibraryAgainWhenAsked() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0")});
-        SerialDeviceInfo info;
-        wire(info, f.store.store());
-        f.store.store().setSerialProvider(QStringLiteral("/dev/ttyUSB0"));
+        PortChooser &info = f.select;
+        f.store.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
 
         f.ports.setPorts({});
         QCOMPARE(info.vendorIdText(), QStringLiteral("6790"));
-        info.read();
+        info.readDevice();
         QCOMPARE(info.vendorIdText(), QStringLiteral("null"));
         QCOMPARE(info.portNameText(), QStringLiteral("/dev/ttyUSB0"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestSerialSelect)
-#include "tst_serialselect.moc"
+QTEST_GUILESS_MAIN(TestPortChooser)
+#include "tst_portchooser.moc"

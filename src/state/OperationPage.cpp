@@ -1,0 +1,22 @@
+#include "OperationPage.h"
+
+OperationPage::OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, QObject *parent)
+    : QObject(parent)
+    , m_texts(std::move(texts))
+    , m_commandProvider(&commandProvider)
+    , m_actions(&actions) {}
+
+OperationPages::OperationPages(QList<OperationPage *> pages, QObject *parent)
+    : QObject(parent)
+    , m_pages(std::move(pages)) {
+    for (OperationPage *page : m_pages)
+        page->setParent(this);
+}
+
+OperationPage *OperationPages::named(const QString &title) const {
+    for (OperationPage *page : m_pages) {
+        if (page->title() == title)
+            return page;
+    }
+    return nullptr;
+}

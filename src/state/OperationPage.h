@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CommandLog.h"
+#include "StepList.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+/// One operation page ("Flash", "Reset"): what its menu entry, its serial card and
+/// its action card show, and the log and steps it runs. Made once by the store.
+class OperationPage : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT FINAL)
+    /// What the start button does: "Start " followed by it.
+    Q_PROPERTY(QString verb READ verb CONSTANT FINAL)
+    /// The menu entry's glyph.
+    Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
+    Q_PROPERTY(CommandLog *commandProvider READ commandProvider CONSTANT FINAL)
+    Q_PROPERTY(StepList *actions READ actions CONSTANT FINAL)
+
+public:
+    struct Texts {
+        QString title;
+        QString verb;
+        QString icon;
+    };
+
+    /// The log and the steps must outlive the page.
+    OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, QObject *parent = nullptr);
+
+    QString title() const { return m_texts.title; }
+    QString verb() const { return m_texts.verb; }
+    QString icon() const { return m_texts.icon; }
+    CommandLog *commandProvider() const { return m_commandProvider; }
+    StepList *actions() const { return m_actions; }
+
+private:
+    Texts m_texts;
+    CommandLog *m_commandProvider;
+    StepList *m_actions;
+};
+
+/// The operation pages in menu order, owned here: the page table, written once.
+class OperationPages : public QObject {
+    Q_OBJECT
+
+public:
+    /// Takes ownership of the pages.
+    explicit OperationPages(QList<OperationPage *> pages, QObject *parent = nullptr);
+
+    const QList<OperationPage *> &pages() const { return m_pages; }
+    /// The page of that title (names are exact), or null.
+    OperationPage *named(const QString &title) const;
+
+private:
+    QList<OperationPage *> m_pages;
+};

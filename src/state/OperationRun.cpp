@@ -1,0 +1,140 @@
+#include "OperationRun.h"
+
+#include "CommandLog.h"
+#include "RunFlag.h"
+#include "Selection.h"
+#include "StandardOutput.h"
+
+#include <QTimer>
+
+#include <memory>
+
+OperationRun::OperationRun(StepList &steps, CommandLog &log, Selection &serialProvider, RunFlag &inProgProvider,
+                           QIODevice *standardOutput, QObject *parent)
+    : QObject(parent)
+    , m_steps(&steps)
+    , m_log(&log)
+    , m_serialProvider(&serialProvider)
+    , m_inProgProvider(&inProgProvider)
+    , m_standardOutput(standardOutput) {
+    connect(&serialProvider, &Selection::portNameChanged, this, &OperationRun::notify);
+    m_shown = {m_current, m_failed, m_running, startEnabled()};
+}
+
+OperationRun::~OperationRun() {
+    // The steps are shared with any later card of the same page, which must find
+    // them pending. The log and the in-progress flag are left as they are.
+    if (m_steps) {
+        for (ActionItem *item : m_steps->items())
+            item->setState(ProgressCardState::pending);
+    }
+}
+
+int OperationRun::stepCount() const {
+    return m_steps ? m_steps->count() : 0;
+}
+
+bool OperationRun::startEnabled() const {
+    return m_steps && m_log && m_serialProvider && m_inProgProvider &&
+           StepRules::startEnabled(m_serialProvider->hasPort(), m_current, stepCount());
+}
+
+StepRules::StatusRow OperationRun::status() const {
+    return StepRules::statusRow(m_current, m_failed, stepCount());
+}
+
+void OperationRun::start() {
+    if (!startEnabled())
+        return;
+    for (ActionItem *item : m_steps->items())
+        item->setState(ProgressCardState::pending);
+    m_current = 0;
+    m_failed.reset();
+    m_inProgProvider->setInProgress(true);
+    showAndStartDue();
+}
+
+void OperationRun::showAndStartDue() {
+    if (!m_steps || !m_log)
+        return;
+    const int n = stepCount();
+    for (int i = 0; i < n; ++i) {
+        // Read afresh for each step: starting one sets m_running.
+        const StepRules::StepDecision decision = StepRules::decide(m_current, m_running, m_failed, i);
+        if (decision.start)
+            startStep(i);
+        else if (decision.state)
+            m_steps->at(i)->setState(*decision.state);
+    }
+    // The start line and a step's first quiet line show at once, above its later lines.
+    m_log->syncView();
+    notify();
+}
+
+void OperationRun::startStep(int position) {
+    ActionItem *item = m_steps->at(position);
+    m_running = true;
+    m_log->appendQuiet(QStringLiteral("> Starting ") + item->name());
+    item->setState(ProgressCardState::inProgress);
+
+    // Whether the run function is still on the stack (a completion then waits for the
+    // event loop, so that the next step never starts inside this one's call), and
+    // whether the step has completed already (a second result is ignored).
+    struct Ticket {
+        bool insideRun = true;
+        bool completed = false;
+    };
+    auto ticket = std::make_shared<Ticket>();
+    QPointer<OperationRun> run(this);
+    QPointer<QIODevice> standardOutput(m_standardOutput);
+    auto done = [run, standardOutput, position, ticket](StepOutcome outcome) {
+        if (ticket->completed)
+            return;
+        ticket->completed = true;
+        auto handle = [run, standardOutput, position, outcome] {
+            if (run)
+                run->complete(position, outcome);
+            else
+                writeLine(standardOutput, QStringLiteral("Error!"));
+        };
+        if (ticket->insideRun)
+            QTimer::singleShot(0, handle);
+        else
+            handle();
+    };
+    item->run(StepContext{m_serialProvider->portName(), m_log}, done);
+    ticket->insideRun = false;
+}
+
+void OperationRun::complete(int position, const StepOutcome &outcome) {
+    m_running = false;
+    if (!m_steps || !m_log || !m_inProgProvider || position >= stepCount())
+        return;
+    ActionItem *item = m_steps->at(position);
+    const int n = stepCount();
+    if (outcome.succeeded()) {
+        m_log->publish(QStringLiteral("> Completed ") + item->name());
+        item->setState(ProgressCardState::done);
+        m_current = position + 1;
+    } else {
+        // An error the step did not turn into a failure itself still ends the run as
+        // a failure, so that the card never stays locked on a step that has stopped.
+        if (outcome.isError())
+            m_log->publish(QStringLiteral("Error: ") + outcome.message);
+        m_log->publish(QStringLiteral("> Failed ") + item->name() + QStringLiteral(", halting"));
+        m_failed = position;
+        item->setState(ProgressCardState::fail);
+        m_current = n;
+    }
+    if (m_current == n)
+        m_inProgProvider->setInProgress(false);
+    showAndStartDue();
+}
+
+void OperationRun::notify() {
+    const Snapshot now{m_current, m_failed, m_running, startEnabled()};
+    if (now == m_shown)
+        return;
+    m_shown = now;
+    emit changed();
+}

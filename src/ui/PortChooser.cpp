@@ -1,0 +1,150 @@
+#include "PortChooser.h"
+
+#include "ControllerInput.h"
+#include "StandardOutput.h"
+
+#include <optional>
+
+PortChooser::PortChooser(QObject *parent)
+    : QObject(parent)
+    , m_ports(new SerialPortModel(this)) {
+    connect(m_ports, &SerialPortModel::countChanged, this, &PortChooser::hasPortsChanged);
+}
+
+void PortChooser::setSerialProvider(Selection *serialProvider) {
+    const bool wasConnected = connected();
+    if (!setInput(m_serialProvider, serialProvider, &Selection::portNameChanged, this,
+                  &PortChooser::followSelection))
+        return;
+    emit inputsChanged();
+    if (connected() != wasConnected)
+        emit connectedChanged();
+    readDeviceWhenComplete();
+}
+
+void PortChooser::setPortSource(PortSource *portSource) {
+    if (!setInput(m_portSource, portSource))
+        return;
+    emit inputsChanged();
+    readDeviceWhenComplete();
+}
+
+void PortChooser::setStandardOutput(QIODevice *standardOutput) {
+    if (setInput(m_standardOutput, standardOutput))
+        emit inputsChanged();
+}
+
+void PortChooser::setTitle(const QString &title) {
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit titleChanged();
+}
+
+bool PortChooser::connected() const {
+    return m_serialProvider && m_serialProvider->hasPort();
+}
+
+QString PortChooser::heading() const {
+    return connected() ? QStringLiteral("Connected to Device") : QStringLiteral("No Port Selected");
+}
+
+QString PortChooser::readyText() const {
+    return QStringLiteral("Ready to ") + m_title;
+}
+
+void PortChooser::componentComplete() {
+    m_complete = true;
+    initPorts();
+    readDevice();
+}
+
+void PortChooser::followSelection() {
+    emit connectedChanged();
+    readDevice();
+}
+
+void PortChooser::initPorts() {
+    PortSource *source = m_portSource;
+    if (!source) // not wired up yet
+        return;
+
+    std::optional<SerialError> firstError;
+    const auto report = [&](const SerialError &error) {
+        writeLine(m_standardOutput, error.reason());
+        if (!firstError)
+            firstError = error;
+    };
+
+    QList<SerialPortEntry> kept;
+    const SerialResult<QStringList> names = source->portNames();
+    if (names.hasError())
+        report(names.error());
+    const QStringList listed = names.hasError() ? QStringList{} : names.value();
+    for (const QString &name : listed) {
+        const auto vendorId = source->vendorId(name);
+        if (vendorId.hasError()) {
+            report(vendorId.error());
+            continue;
+        }
+        if (vendorId.value() != adapterVendorId)
+            continue;
+        const auto description = source->description(name);
+        if (description.hasError()) {
+            report(description.error());
+            continue;
+        }
+        kept.append({name, description.value().value_or(QStringLiteral("null"))});
+    }
+    m_ports->replace(kept);
+    setErrorText(firstError ? firstError->reason() : QString());
+}
+
+void PortChooser::select(const QString &portName) {
+    if (m_serialProvider && !portName.isEmpty())
+        m_serialProvider->setPortName(portName);
+}
+
+void PortChooser::disconnectPort() {
+    initPorts();
+    if (m_serialProvider)
+        m_serialProvider->setPortName(QString());
+}
+
+void PortChooser::setErrorText(const QString &text) {
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
+void PortChooser::readDeviceWhenComplete() {
+    if (m_complete)
+        readDevice();
+}
+
+void PortChooser::readDevice() {
+    const QString none = QStringLiteral("None");
+    const QString null = QStringLiteral("null");
+    QString vendorIdText = none;
+    QString portNameText = none;
+    QString errorText;
+    if (m_serialProvider && m_serialProvider->hasPort()) {
+        const QString name = m_serialProvider->portName();
+        portNameText = name;
+        vendorIdText = null;
+        if (m_portSource) {
+            const auto vendorId = m_portSource->vendorId(name);
+            if (vendorId.hasError()) {
+                errorText = vendorId.error().reason();
+                writeLine(m_standardOutput, errorText);
+            } else if (vendorId.value()) {
+                vendorIdText = QString::number(*vendorId.value());
+            }
+        }
+    }
+    m_vendorIdText = vendorIdText;
+    m_portNameText = portNameText;
+    m_deviceErrorText = errorText;
+    emit deviceTextsChanged();
+}
