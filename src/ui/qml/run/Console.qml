@@ -41,9 +41,17 @@ Item {
         follow.start();
     }
 
+    // The calls that wait for the next turn of the event loop (new rows and a new
+    // width are laid out by then). Timers, not Qt.callLater: they go with the console,
+    // while a queued call can still run after a page switch has destroyed it.
+    Timer { id: followEndSoon; interval: 0; onTriggered: consoleView.followEnd() }
+    Timer { id: keepPlaceSoon; interval: 0; onTriggered: consoleView.keepPlace() }
+    Timer { id: holdEndSoon; interval: 0; onTriggered: consoleView.holdEnd() }
+    Timer { id: userMovedSoon; interval: 0; onTriggered: lines.userMoved() }
+
     clip: cornerRadius > 0
     // A console built over an existing log opens at its newest line.
-    Component.onCompleted: Qt.callLater(consoleView.followEnd) // qmllint disable type
+    Component.onCompleted: followEndSoon.restart()
 
     Rectangle {
         anchors.fill: parent
@@ -54,9 +62,8 @@ Item {
 
     Connections {
         target: consoleView.commandProvider
-        // Qt 6.4's qmllint takes Qt.callLater for a plain property.
-        function onRowsInserted() { Qt.callLater(consoleView.followEnd); } // qmllint disable type
-        function onModelReset() { Qt.callLater(consoleView.followEnd); } // qmllint disable type
+        function onRowsInserted() { followEndSoon.restart(); }
+        function onModelReset() { followEndSoon.restart(); }
     }
 
     ListView {
@@ -90,13 +97,13 @@ Item {
         onMovementStarted: pinned = false
         onMovementEnded: userMoved()
         // Up and Down move through the lines; the view follows the current line.
-        onCurrentIndexChanged: if (activeFocus) Qt.callLater(userMoved) // qmllint disable type
+        onCurrentIndexChanged: if (activeFocus) userMovedSoon.restart()
         onWidthChanged: {
-            Qt.callLater(consoleView.keepPlace); // qmllint disable type
-            Qt.callLater(consoleView.holdEnd); // qmllint disable type
+            keepPlaceSoon.restart();
+            holdEndSoon.restart();
         }
-        onHeightChanged: Qt.callLater(consoleView.holdEnd) // qmllint disable type
-        onContentHeightChanged: Qt.callLater(consoleView.holdEnd) // qmllint disable type
+        onHeightChanged: holdEndSoon.restart()
+        onContentHeightChanged: holdEndSoon.restart()
 
         ScrollBar.vertical: ScrollBar {
             id: scrollBar
