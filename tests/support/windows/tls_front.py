@@ -15,13 +15,16 @@ own to the server, which says "TESSARO-LIFELINE" and nothing more, and ends when
 server closes it: when the server goes away, or the program that holds it ends.
 """
 import argparse
+import fcntl
 import os
 import select
 import socket
 import ssl
 import struct
 import sys
+import termios
 import threading
+import time
 
 
 def abort(sock):
@@ -31,6 +34,21 @@ def abort(sock):
     except OSError:
         pass
     sock.close()
+
+
+def wait_until_sent(sock, seconds=2.0):
+    # Wine's client can take the end of the connection before the last records that
+    # were already on their way, and a body that the end delimits comes out short: the
+    # end follows once the client has acknowledged everything.
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            unsent = struct.unpack("i", fcntl.ioctl(sock.fileno(), termios.TIOCOUTQ, b"\0\0\0\0"))[0]
+        except OSError:
+            return
+        if unsent == 0:
+            return
+        time.sleep(0.005)
 
 
 def serve(raw, context, inner_port):
@@ -76,6 +94,7 @@ def serve(raw, context, inner_port):
                 # An orderly end, without close_notify: Wine's client waits forever on
                 # one. The client's own last bytes are read first, so that closing
                 # resets nothing it has still to receive.
+                wait_until_sent(client)
                 try:
                     client.shutdown(socket.SHUT_WR)
                     client.settimeout(2.0)
