@@ -70,9 +70,18 @@ toolchain_id() {
   } | sha256sum | cut -d' ' -f1
 }
 
+# A checkout without the sources beside it (a CI clone elsewhere) can still use the
+# cache: the recipe it was made by is noted beside the stamp whenever the sources have
+# confirmed the stamp.
+recipe_stamp=$cache/toolchain.recipe
 is_ready() {
-  [ -f "$ready_stamp" ] && [ -f "$shared/sources/SHA256SUMS" ] &&
-    [ "$(cat "$ready_stamp")" = "$(toolchain_id)" ]
+  [ -f "$ready_stamp" ] || return 1
+  if [ -f "$shared/sources/SHA256SUMS" ]; then
+    [ "$(cat "$ready_stamp")" = "$(toolchain_id)" ] || return 1
+    [ "$(cat "$recipe_stamp" 2>/dev/null)" = "$recipe" ] || echo "$recipe" >"$recipe_stamp"
+    return 0
+  fi
+  [ "$(cat "$recipe_stamp" 2>/dev/null)" = "$recipe" ]
 }
 
 # Restores an archive written by --pack into the cache, replacing what was there only
@@ -267,6 +276,7 @@ build() {
   build_qtdeclarative
   prepare_libserialport
   toolchain_id >"$ready_stamp"
+  echo "$recipe" >"$recipe_stamp"
   # Sources and intermediate builds are only needed to resume; the prefix is what counts.
   rm -rf "${cache:?}/src" "${cache:?}/build"
   say "ready in $cache ($((SECONDS - started)) s this call; $(du -sh "$prefix" | cut -f1) of Qt)"
