@@ -31,23 +31,8 @@ list(REMOVE_DUPLICATES _runtime_dirs)
 find_program(TESSARO_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 
 install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${TESSARO_MINGW_OBJDUMP}\")
-    set(_bin \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    file(GLOB_RECURSE _loaded \"\${_bin}/plugins/*.dll\" \"\${_bin}/qml/*.dll\")
-    file(GET_RUNTIME_DEPENDENCIES
-        EXECUTABLES \"\${_bin}/tessaro-tools.exe\"
-        LIBRARIES \${_loaded}
-        DIRECTORIES \"${_qt}/${QT6_INSTALL_BINS}\" \"${TESSARO_LIBSERIALPORT_DLL_DIR}\" ${_runtime_dirs}
-        RESOLVED_DEPENDENCIES_VAR _resolved
-        UNRESOLVED_DEPENDENCIES_VAR _unresolved)
-    # What is not found in those folders must be Windows's own; a Qt, compiler runtime or
-    # serial library DLL among them would leave a program that cannot start.
-    foreach(_name IN LISTS _unresolved)
-        if(_name MATCHES \"^(Qt6|lib)\")
-            message(FATAL_ERROR \"\${_name} is needed but was not found in Qt's or the compiler's folders\")
-        endif()
-    endforeach()
-    file(INSTALL \${_resolved} DESTINATION \"\${_bin}\")
+    set(TESSARO_OBJDUMP \"${TESSARO_MINGW_OBJDUMP}\")
+    set(TESSARO_BIN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(TESSARO_DLL_DIRS \"${_qt}/${QT6_INSTALL_BINS};${TESSARO_LIBSERIALPORT_DLL_DIR};${_runtime_dirs}\")
 ")
+install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/GatherDlls.cmake")
