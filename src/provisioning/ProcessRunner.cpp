@@ -77,15 +77,9 @@ void ProcessRunner::kill() {
 
 void ProcessRunner::requestStop() {
     m_process.disconnect(this);
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-#ifdef Q_OS_WIN
-    // A console tool never sees the close request terminate() posts: asking would
-    // only make the window wait out the whole grace for nothing.
-    m_process.kill();
-#else
-    m_process.terminate();
-#endif
+    // On Windows this ends the tool: a console tool never sees the close request
+    // terminate() posts, and asking would only make the window wait out the grace.
+    kill();
 }
 
 void ProcessRunner::completeStop(QDeadlineTimer deadline) {
