@@ -349,18 +349,20 @@ private slots:
     void renewalPresentsTheNewToken() {
         Fixture f(std::chrono::milliseconds(100));
         QVERIFY(f.listening());
-        int renewals = 0;
+        // A renewal's answer is the token after the one it presented: tokN gives tokN+1.
+        // Renewals that overlap (a slow server still answering one when the next is due)
+        // present the same token and get the same answer, so the tokens presented run
+        // tok1, tok2, tok3 exactly when each renewal presents the newest token known.
         f.server.setHandler([&](const HttpsTestServer::Request &request) {
             if (request.path == "/auth/login")
                 return token("\"tok1\"");
             if (request.path == "/api/account/me")
                 return Response::json(200, janeDoe);
-            ++renewals;
-            return token("\"tok" + QByteArray::number(renewals + 1) + "\"");
+            const QByteArray presented = request.headers.value("authorization");
+            const int generation = presented.mid(presented.indexOf("tok") + 3).toInt();
+            return token("\"tok" + QByteArray::number(generation + 1) + "\"");
         });
         QCOMPARE(f.login(), true);
-        // Each renewal presents the newest token known when it is sent; a slow server may
-        // still be answering the last one when the next is due, which then repeats it.
         const auto presentedTokens = [&f] {
             QList<QByteArray> presented;
             for (const HttpsTestServer::Request &request : f.server.requests())

@@ -109,6 +109,45 @@ QString pathOnTheBuildMachine(const QString &path) {
         native.remove(0, 2);
     return native;
 }
+
+// One argument as the Windows command-line rules read it back (backslashes double only
+// before a quote).
+QString quotedArgument(const QString &argument) {
+    QString quoted = QStringLiteral("\"");
+    int backslashes = 0;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        quoted += QString(c == QLatin1Char('"') ? backslashes * 2 + 1 : backslashes, QLatin1Char('\\'));
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted += QString(backslashes * 2, QLatin1Char('\\'));
+    return quoted + QLatin1Char('"');
+}
+
+// Starts a program of the build machine's own, which Wine runs when it is named by its
+// path there. Not through QProcess: for such a program Wine reports success without
+// filling in the process and thread handles, so whatever lay on the stack comes back as
+// "handles", and QProcess closes them, and resumes one, each time. Those are live handles
+// of this program now and then (its desktop's, for one: its next thread then has no
+// desktop, and Wine's server crashes on that thread's first timer). Started suspended,
+// nothing is resumed; the program runs all the same (Wine has forked it already), and
+// the handles that come back are never touched.
+bool startBuildMachineProgram(const QString &program, const QStringList &arguments) {
+    QString commandLine = quotedArgument(program);
+    for (const QString &argument : arguments)
+        commandLine += QLatin1Char(' ') + quotedArgument(argument);
+    std::wstring writable = commandLine.toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    return CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
+                          &startup, &started);
+}
 #endif
 
 } // namespace
@@ -228,8 +267,7 @@ bool HttpsTestServer::startFront() {
         QStringLiteral("--inner-port"), QString::number(m_server->serverPort()),
         QStringLiteral("--alpn"), QLatin1String(m_offersHttp2 ? "h2,http/1.1" : "http/1.1"),
         QStringLiteral("--port-file"), pathOnTheBuildMachine(portFilePath)};
-    // Wine starts a program of the build machine's own when it is named by its path there.
-    if (!QProcess::startDetached(QStringLiteral("/usr/bin/python3"), arguments)) {
+    if (!startBuildMachineProgram(QStringLiteral("/usr/bin/python3"), arguments)) {
         qWarning() << "could not start the TLS front /usr/bin/python3" << arguments;
         return false;
     }
