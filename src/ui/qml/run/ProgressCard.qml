@@ -122,6 +122,7 @@ Item {
             }
 
             Text {
+                objectName: "title"
                 Layout.fillWidth: true
                 text: row.title
                 font.pixelSize: 20
