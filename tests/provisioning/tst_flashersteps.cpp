@@ -106,6 +106,19 @@ public:
         }
     }
 
+    /// The tool, where present, playing `script` ("<none>": its own run), the four
+    /// images, and an earlier run's lines in the page's log.
+    bool prepareRun(const QStringList &script, const QStringList &earlierLog, bool toolPresent = true) {
+        if (!QDir().mkpath(m_directory) || (toolPresent && !installTool()))
+            return false;
+        if (toolPresent && script != QStringList{"<none>"} && !setScript(script))
+            return false;
+        writeImages();
+        for (const QString &line : earlierLog)
+            log().publish(line);
+        return true;
+    }
+
     QString directory() const { return m_directory; }
     QString toolPath() const { return QDir(m_directory).filePath(QStringLiteral("flasher")); }
     QString argumentsFile() const { return m_temp.filePath(QStringLiteral("arguments.txt")); }
@@ -203,15 +216,7 @@ private slots:
         QFETCH(bool, expected);
 
         Harness h;
-        QVERIFY(QDir().mkpath(h.directory()));
-        if (toolPresent) {
-            QVERIFY(h.installTool());
-            if (script != QStringList{"<none>"})
-                QVERIFY(h.setScript(script));
-        }
-        h.writeImages();
-        for (const QString &line : earlierLog)
-            h.log().publish(line);
+        QVERIFY(h.prepareRun(script, earlierLog, toolPresent));
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
@@ -439,12 +444,7 @@ private slots:
         QFETCH(QList<int>, expected);
 
         Harness h;
-        QVERIFY(h.installTool());
-        if (script != QStringList{"<none>"})
-            QVERIFY(h.setScript(script));
-        h.writeImages();
-        for (const QString &line : earlierLog)
-            h.log().publish(line);
+        QVERIFY(h.prepareRun(script, earlierLog));
 
         QList<int> reported;
         const auto outcome =
