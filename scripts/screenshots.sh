@@ -13,8 +13,8 @@ out="$root/screenshots"
 # The states, in order: "name: commands". Each starts where the one before left the
 # window. Commands (see tests/screenshots/ScreenshotDriver.cpp): page=NAME,
 # menu=expanded|collapsed, route=LOCATION, click=OBJECT_NAME, settle=MS,
-# port=choose, tool=normal|hold|release|fail, missing=PATH|none, type=NAME:TEXT,
-# until=Complete|Failed|running|signedIn. The window runs against the stand-in world
+# port=choose, tool=normal|hold|progress|release|fail, missing=PATH|none, type=NAME:TEXT,
+# until=Complete|Failed|running|progress|signedIn. The window runs against the stand-in world
 # (one stand-in adapter, loopback servers, the stand-in flashing tool).
 states=(
   "flash-collapsed: page=Flash menu=collapsed"
@@ -34,6 +34,7 @@ states=(
   "login-dialog: tool=normal click=avatarButton"
   "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn settle=400 menu=expanded"
   "flash-expanded-connected: page=Flash"
+  "flash-progress: tool=progress click=startButton until=progress"
 )
 
 # Inside a private session bus (see the end of this file): start the portal with

@@ -116,6 +116,16 @@ QString transferCause(const QNetworkReply *reply, const QList<QSslError> &sslErr
     return QStringLiteral("the transfer failed (%1)").arg(details);
 }
 
+/// The length the body arrives in, as the server announced it. An encoded body (the
+/// client asks for gzip) arrives decoded, longer than announced: its length is not known.
+std::optional<qint64> announcedBodyLength(const QNetworkReply *reply) {
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!announced.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return std::nullopt;
+    return announced.toLongLong();
+}
+
 // What the network client may hold of a body before we have taken it; while it is
 // full the client stops reading from the connection, so a fast server cannot pile up
 // more in memory than the size limit lets through.
@@ -148,8 +158,11 @@ void DownloadJob::handleHeaders(QNetworkReply *reply) {
     if (!isSuccess(reply))
         return;
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() > maximumFileSize)
+    if (announced.isValid() && announced.toLongLong() > maximumFileSize) {
         refuseOversized(reply);
+        return;
+    }
+    reportProgress(m_progress.begin(m_next, announcedBodyLength(reply)));
 }
 
 bool DownloadJob::takeBody(QNetworkReply *reply) {
@@ -162,6 +175,7 @@ bool DownloadJob::takeBody(QNetworkReply *reply) {
         return false;
     }
     m_body += reply->readAll();
+    reportProgress(m_progress.receive(m_next, m_body.size()));
     return true;
 }
 
@@ -264,6 +278,11 @@ void DownloadJob::saveAndContinue(const QByteArray &body, int attempt) {
     }
     ++m_next;
     sendNext();
+}
+
+void DownloadJob::reportProgress(bool changed) {
+    if (changed && m_reportProgress)
+        m_reportProgress(m_progress.percent());
 }
 
 void DownloadJob::fail(const Failure &failure) {

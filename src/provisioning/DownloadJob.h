@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionItem.h"
+#include "DownloadProgress.h"
 #include "Failure.h"
 #include "PlatformDescription.h"
 #include "SupportDirectory.h"
@@ -67,6 +68,9 @@ public:
         m_idleTimeout = timeout;
     }
 
+    /// Told how far the step is whenever the figure changes.
+    void setProgressReport(ProgressReport report) { m_reportProgress = std::move(report); }
+
     void start();
 
 private:
@@ -82,6 +86,7 @@ private:
     void refuseOversized(QNetworkReply *reply);
     /// Saves the current request's body, then moves on to the next request.
     void saveAndContinue(const QByteArray &body, int attempt);
+    void reportProgress(bool changed);
     /// Writes the failure's line and fails the step.
     void fail(const Failure &failure);
     void finish(StepOutcome outcome);
@@ -104,4 +109,6 @@ private:
     QByteArray m_body;
     /// What the TLS layer held against the current server's certificate, if anything.
     QList<QSslError> m_sslErrors;
+    DownloadProgress m_progress;
+    ProgressReport m_reportProgress;
 };

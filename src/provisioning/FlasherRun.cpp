@@ -87,6 +87,7 @@ FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContex
     , m_portName(context.portName)
     , m_log(context.log)
     , m_done(std::move(done))
+    , m_reportProgress(context.progress)
     , m_collector([this](const QString &line) { publish(line); }) {}
 
 void FlasherRun::start() {
@@ -147,6 +148,8 @@ void FlasherRun::publish(const QString &line) {
     if (m_log)
         m_log->publish(line);
     writeLine(&m_services.standardOutput, line);
+    if (m_progress.take(line) && m_reportProgress)
+        m_reportProgress(m_progress.percent());
 }
 
 void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {

@@ -2,6 +2,7 @@
 
 #include "ActionItem.h"
 #include "Failure.h"
+#include "FlasherProgress.h"
 #include "LineCollector.h"
 #include "StepServices.h"
 
@@ -54,6 +55,9 @@ private:
     QString m_portName;
     QPointer<CommandLog> m_log;
     ActionItem::Completion m_done;
+    /// How far the run is, from this run's lines only, and who is told.
+    FlasherProgress m_progress;
+    ProgressReport m_reportProgress;
 
     LineCollector m_collector;
     ProcessRunner *m_runner = nullptr;

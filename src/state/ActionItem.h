@@ -3,20 +3,27 @@
 #include "ProgressCardState.h"
 #include "StepOutcome.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 class CommandLog;
 
-/// What a step's run function receives: the port selected when the step started and
-/// the command log of the page that runs it. Everything else a step needs is bound in
-/// when its list is built.
+/// Where a running step tells how far it is: a whole percentage, or none while it
+/// cannot tell.
+using ProgressReport = std::function<void(std::optional<int> percent)>;
+
+/// What a step's run function receives: the port selected when the step started, the
+/// command log of the page that runs it, and where it reports its progress (empty:
+/// nobody asks). Everything else a step needs is bound in when its list is built.
 struct StepContext {
     QString portName;
     CommandLog *log = nullptr;
+    ProgressReport progress;
 };
 
 /// One step of an operation list. The lists are program-wide, so an item's state
@@ -26,6 +33,8 @@ class ActionItem : public QObject {
     Q_PROPERTY(QString name READ name CONSTANT FINAL)
     Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
     Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)
+    /// How far the step is while it runs, in whole percent; -1 while it cannot tell.
+    Q_PROPERTY(int progress READ progressOrMinusOne NOTIFY progressChanged FINAL)
 
 public:
     using Completion = std::function<void(StepOutcome)>;
@@ -43,14 +52,30 @@ public:
     /// The state as shown: none counts as pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
 
+    /// The step's progress as the views have it: a new figure reaches them at most
+    /// every progressInterval, the last one of a burst once that has passed; none
+    /// reaches them at once.
+    std::optional<int> progress() const { return m_shownProgress; }
+    int progressOrMinusOne() const { return m_shownProgress.value_or(-1); }
+    void setProgress(std::optional<int> percent);
+    static constexpr int progressInterval = 100; // ms: ten figures a second at most
+
     void run(const StepContext &context, Completion done) const;
 
 signals:
     void stateChanged();
+    void progressChanged();
 
 private:
+    void showProgress();
+
     QString m_name;
     QString m_icon;
     RunFunction m_run;
     std::optional<ProgressCardState::Value> m_state;
+
+    std::optional<int> m_progress;
+    std::optional<int> m_shownProgress;
+    QElapsedTimer m_sinceShown;
+    QTimer m_progressDue;
 };

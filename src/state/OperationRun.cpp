@@ -25,8 +25,10 @@ OperationRun::~OperationRun() {
     // The steps are shared with any later card of the same page, which must find
     // them pending. The log and the in-progress flag are left as they are.
     if (m_steps) {
-        for (ActionItem *item : m_steps->items())
+        for (ActionItem *item : m_steps->items()) {
             item->setState(ProgressCardState::pending);
+            item->setProgress(std::nullopt);
+        }
     }
 }
 
@@ -76,6 +78,8 @@ void OperationRun::startStep(int position) {
     m_running = true;
     m_log->appendQuiet(QStringLiteral("> Starting ") + item->name());
     item->setState(ProgressCardState::inProgress);
+    // A figure left from an earlier run of the step is not this run's.
+    item->setProgress(std::nullopt);
 
     // Whether the run function is still on the stack (a completion then waits for the
     // event loop, so that the next step never starts inside this one's call), and
@@ -102,7 +106,14 @@ void OperationRun::startStep(int position) {
         else
             handle();
     };
-    item->run(StepContext{m_serialProvider->portName(), m_log}, done);
+    // Reports after the completion (a tool's last lines), or once the run is gone, are
+    // not the running step's.
+    QPointer<ActionItem> reported(item);
+    auto progress = [run, reported, ticket](std::optional<int> percent) {
+        if (run && reported && !ticket->completed)
+            reported->setProgress(percent);
+    };
+    item->run(StepContext{m_serialProvider->portName(), m_log, progress}, done);
     ticket->insideRun = false;
 }
 
@@ -111,6 +122,7 @@ void OperationRun::complete(int position, const StepOutcome &outcome) {
     if (!m_steps || !m_log || !m_inProgProvider || position >= stepCount())
         return;
     ActionItem *item = m_steps->at(position);
+    item->setProgress(std::nullopt);
     const int n = stepCount();
     if (outcome.succeeded()) {
         m_log->publish(QStringLiteral("> Completed ") + item->name());

@@ -70,6 +70,17 @@ QVariantList ActionCardController::steps() const {
     return steps;
 }
 
-QString ActionCardController::spokenRow(const QString &stepName, ProgressCardState::Value state) const {
-    return StepWording::spokenRow(stepName, state);
+namespace {
+std::optional<int> percentOrNone(int percent) {
+    return percent >= 0 ? std::optional<int>(percent) : std::nullopt;
+}
+} // namespace
+
+QString ActionCardController::spokenRow(const QString &stepName, ProgressCardState::Value state,
+                                        int percent) const {
+    return StepWording::spokenRow(stepName, state, percentOrNone(percent));
+}
+
+int ActionCardController::spokenPercent(int told, int shown) const {
+    return StepWording::spokenPercent(percentOrNone(told), percentOrNone(shown)).value_or(-1);
 }

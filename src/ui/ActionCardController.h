@@ -74,8 +74,12 @@ public:
     bool statusRaised() const { return status().raised; }
     bool statusFailed() const { return status().failed; }
 
-    /// What a screen reader says of a step row.
-    Q_INVOKABLE QString spokenRow(const QString &stepName, ProgressCardState::Value state) const;
+    /// What a screen reader says of a step row; `percent` -1: the row shows none.
+    Q_INVOKABLE QString spokenRow(const QString &stepName, ProgressCardState::Value state,
+                                  int percent = -1) const;
+    /// The figure a screen reader is told next of a row (-1: none), given the one it was
+    /// told last and the one the row shows now (see StepWording::spokenPercent).
+    Q_INVOKABLE int spokenPercent(int told, int shown) const;
 
     /// The start button: a fresh run from step 0. Does nothing while start is not offered.
     Q_INVOKABLE void start();

@@ -1,5 +1,7 @@
 #include "StepWording.h"
 
+#include <cstdlib>
+
 namespace StepWording {
 
 QString spokenState(ProgressCardState::Value state) {
@@ -16,8 +18,17 @@ QString spokenState(ProgressCardState::Value state) {
     return {};
 }
 
-QString spokenRow(const QString &stepName, ProgressCardState::Value state) {
-    return stepName + QStringLiteral(", ") + spokenState(state);
+QString spokenRow(const QString &stepName, ProgressCardState::Value state, std::optional<int> percent) {
+    QString row = stepName + QStringLiteral(", ") + spokenState(state);
+    if (state == ProgressCardState::inProgress && percent)
+        row += QStringLiteral(", %1 percent").arg(*percent);
+    return row;
+}
+
+std::optional<int> spokenPercent(std::optional<int> told, std::optional<int> shown) {
+    if (!shown || !told)
+        return shown;
+    return std::abs(*shown - *told) >= 10 ? shown : told;
 }
 
 } // namespace StepWording

@@ -106,11 +106,12 @@ public:
     }
 
     /// Runs the "Flash" list's step of that name and waits for its completion.
-    std::optional<StepOutcome> run(const QString &stepName) {
+    std::optional<StepOutcome> run(const QString &stepName, ProgressReport progress = {}) {
         const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{m_store->store().serialProvider()->portName(), &log()});
+        return runStepAndWait(*step,
+                              StepContext{m_store->store().serialProvider()->portName(), &log(), progress});
     }
 
 private:
@@ -1005,6 +1006,82 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return outcome->has_value(); }, 120000), "the download never ended");
         QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(QFileInfo(h.filePath("flasher")).size(), bodyBytes);
+    }
+
+    // How far a download step is: the bytes received over the lengths the server
+    // announced, the four images as one whole in order. A file without an announced
+    // length shows none while it arrives, and counts by its bytes after.
+    void progressOverTheAnnouncedLengths_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QList<bool>>("announced"); // per file of the step, in order
+
+        const QString files = QStringLiteral("Download Files");
+        const QString tools = QStringLiteral("Download Tools");
+        QTest::newRow("Download Files, every length announced") << files << QList<bool>{true, true, true, true};
+        QTest::newRow("Download Files, the firmware's length not announced")
+            << files << QList<bool>{false, true, true, true};
+        QTest::newRow("Download Files, the last image's length not announced")
+            << files << QList<bool>{true, true, true, false};
+        QTest::newRow("Download Tools, its length announced") << tools << QList<bool>{true};
+        QTest::newRow("Download Tools, its length not announced") << tools << QList<bool>{false};
+    }
+
+    void progressOverTheAnnouncedLengths() {
+        QFETCH(QString, step);
+        QFETCH(QList<bool>, announced);
+
+        Harness h;
+        QVERIFY(h.listening());
+        const QStringList paths = step == "Download Tools" ? QStringList{"/utils/linux/flasher"} : imagePaths;
+        QMap<QByteArray, Response> routes;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            // The first file is the large one, and comes in pieces where its length is known.
+            const qsizetype size = i == 0 ? 40000 : 2000;
+            Response response = Response::ok(QByteArray(size, char('a' + i)));
+            if (!announced.at(i)) {
+                response.body.clear();
+                response.generatedBodyBytes = size;
+            } else if (i == 0) {
+                response.pieces = 4;
+                response.pieceInterval = std::chrono::milliseconds(50);
+            }
+            routes.insert(paths.at(i).toUtf8(), response);
+        }
+        h.server().setRoutes(routes);
+
+        // Each figure with the file it came during (from 0); -1 for none.
+        QList<QPair<qsizetype, int>> reports;
+        const auto outcome = h.run(step, [&](std::optional<int> percent) {
+            reports.append({h.server().requests().size() - 1, percent.value_or(-1)});
+        });
+        QVERIFY(outcome && outcome->succeeded());
+
+        const auto describe = [&reports] {
+            QStringList text;
+            for (const auto &[file, percent] : reports)
+                text << QStringLiteral("%1:%2").arg(file).arg(percent);
+            return text.join(QLatin1Char(' '));
+        };
+        int highest = -1;
+        bool between = false;
+        for (const auto &[file, percent] : reports) {
+            if (!announced.at(file))
+                QVERIFY2(percent == -1, qPrintable("a figure while a file without a length came: " + describe()));
+            if (percent == -1)
+                continue;
+            QVERIFY2(percent >= highest, qPrintable("the figure went back: " + describe()));
+            highest = percent;
+            between = between || (percent > 0 && percent < 100);
+        }
+        if (announced.constLast())
+            QVERIFY2(!reports.isEmpty() && reports.constLast().second == 100, qPrintable(describe()));
+        else
+            QVERIFY2(reports.isEmpty() || reports.constLast().second == -1, qPrintable(describe()));
+        // A first file that comes in pieces shows figures on its way.
+        if (announced.constFirst())
+            QVERIFY2(between, qPrintable("no figure between 0 and 100: " + describe()));
+        else if (!announced.contains(true))
+            QVERIFY2(reports.isEmpty(), qPrintable("a figure without any length: " + describe()));
     }
 
     void aSecondRunDownloadsEverythingAgain() {

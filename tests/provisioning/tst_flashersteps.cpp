@@ -106,6 +106,19 @@ public:
         }
     }
 
+    /// The tool, where present, playing `script` ("<none>": its own run), the four
+    /// images, and an earlier run's lines in the page's log.
+    bool prepareRun(const QStringList &script, const QStringList &earlierLog, bool toolPresent = true) {
+        if (!QDir().mkpath(m_directory) || (toolPresent && !installTool()))
+            return false;
+        if (toolPresent && script != QStringList{"<none>"} && !setScript(script))
+            return false;
+        writeImages();
+        for (const QString &line : earlierLog)
+            log().publish(line);
+        return true;
+    }
+
     QString directory() const { return m_directory; }
     QString toolPath() const { return QDir(m_directory).filePath(QStringLiteral("flasher")); }
     QString argumentsFile() const { return m_temp.filePath(QStringLiteral("arguments.txt")); }
@@ -121,11 +134,11 @@ public:
     CommandLog &log() { return *store().commandResetProvider(); }
 
     /// Runs the "Reset" list's step of that name and waits for its completion.
-    std::optional<StepOutcome> run(const QString &stepName) {
+    std::optional<StepOutcome> run(const QString &stepName, ProgressReport progress = {}) {
         const ActionItem *step = findStep(store().resetActions(), stepName);
         if (!step)
             return std::nullopt;
-        return runStepAndWait(*step, StepContext{store().serialProvider()->portName(), &log()});
+        return runStepAndWait(*step, StepContext{store().serialProvider()->portName(), &log(), progress});
     }
 
 private:
@@ -203,15 +216,7 @@ private slots:
         QFETCH(bool, expected);
 
         Harness h;
-        QVERIFY(QDir().mkpath(h.directory()));
-        if (toolPresent) {
-            QVERIFY(h.installTool());
-            if (script != QStringList{"<none>"})
-                QVERIFY(h.setScript(script));
-        }
-        h.writeImages();
-        for (const QString &line : earlierLog)
-            h.log().publish(line);
+        QVERIFY(h.prepareRun(script, earlierLog, toolPresent));
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
@@ -376,6 +381,77 @@ private slots:
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
         // The tool's lines, standard error included, are printed; the program's own line is not.
         QCOMPARE(h.testStore().printedLines(), expectedLog.mid(0, expectedLog.size() - 1));
+    }
+
+    // How far a step is comes from the tool's own progress lines of this run, through
+    // the real pipe; only changes of the figure are reported.
+    void progressFromTheToolsLines_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("script"); // "<none>": no script, the stand-in's own run
+        QTest::addColumn<QStringList>("earlierLog");
+        QTest::addColumn<QList<int>>("expected"); // the figures reported, in order
+
+        const QString install = QStringLiteral("Install Firmware");
+        const QStringList none;
+        QTest::newRow("4.x into a pipe: two images, weighted by their regions")
+            << install
+            << QStringList{"out Flash will be erased from 0x00001000 to 0x00004fff...",
+                           "out Flash will be erased from 0x00010000 to 0x0001bfff...",
+                           "out Compressed 16384 bytes to 10240...",
+                           "out Writing at 0x00001000... (50 %)",
+                           "out Writing at 0x00003000... (100 %)",
+                           "out Wrote 16384 bytes (10240 compressed) at 0x00001000 in 0.4 seconds (effective "
+                           "327.7 kbit/s)...",
+                           "out Hash of data verified.",
+                           "out Compressed 49152 bytes to 30000...",
+                           "out Writing at 0x00010000... (50 %)",
+                           "out Writing at 0x00016000... (100 %)",
+                           "out Wrote 49152 bytes (30000 compressed) at 0x00010000 in 1.2 seconds (effective "
+                           "327.7 kbit/s)...",
+                           "out Hash of data verified."}
+            << none << QList<int>{12, 25, 62, 100}; // 8, 16, 16 + 24 and 64 of 64 KiB
+        QTest::newRow("4.x on a terminal: carriage-return updates, no regions")
+            << install
+            << QStringList{R"(raw \rWriting at 0x00010000... (25 %)\rWriting at 0x00014000... (50 %))",
+                           R"(raw \rWrote 49152 bytes at 0x00010000 in 1.0 seconds (393.2 kbit/s)...\n)",
+                           "out Hash of data verified."}
+            << none << QList<int>{25, 50, 100};
+        QTest::newRow("5.x on a terminal: the bar among escapes")
+            << install
+            << QStringList{R"(raw \r\x1b[KWriting at 0x00010000 [==============>               ]  50.0% )"
+                           R"(15000/30000 bytes... \x1b[F)",
+                           R"(raw \r\x1b[KWriting at 0x0001c000 [==============================] 100.0% )"
+                           R"(30000/30000 bytes... \n)",
+                           R"(raw \x1b[1A\x1b[2KWrote 49152 bytes (30000 compressed) at 0x00010000 in 1.2 )"
+                           R"(seconds (327.7 kbit/s).\n)",
+                           "out Hash of data verified."}
+            << none << QList<int>{50, 100};
+        // Four images of 5 bytes, a 4 KiB region each, a bar from 0 to 100 % in quarters.
+        QTest::newRow("5.x: the stand-in's own run")
+            << install << QStringList{"generation 5", "default"} << none
+            << QList<int>{0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
+        QTest::newRow("a progress line left by an earlier run does not count")
+            << install << QStringList{"out Connecting....", "out Hash of data verified."}
+            << QStringList{"Writing at 0x00010000... (42 %)"} << QList<int>{};
+        QTest::newRow("erase: the stand-in's own run prints no progress")
+            << QStringLiteral("Erase Chip") << QStringList{"<none>"} << none << QList<int>{};
+    }
+
+    void progressFromTheToolsLines() {
+        QFETCH(QString, step);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, earlierLog);
+        QFETCH(QList<int>, expected);
+
+        Harness h;
+        QVERIFY(h.prepareRun(script, earlierLog));
+
+        QList<int> reported;
+        const auto outcome =
+            h.run(step, [&reported](std::optional<int> percent) { reported.append(percent.value_or(-1)); });
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(reported, expected);
     }
 
     // Every argument reaches the tool whole, with the directory's spaces, quotes and dash.

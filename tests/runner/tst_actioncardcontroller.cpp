@@ -3,6 +3,7 @@
 #include "TestStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,8 @@ struct ScriptedStep {
 
     int runs = 0;
     ActionItem::Completion held;
+    /// Where the latest run reports how far it is.
+    ProgressReport progress;
 
     void finish(StepOutcome result) {
         auto completion = std::move(held);
@@ -64,6 +67,7 @@ public:
             steps.append(new ActionItem(step->name, QStringLiteral("\ue2c4"),
                                         [script](const StepContext &context, ActionItem::Completion done) {
                                             ++script->runs;
+                                            script->progress = context.progress;
                                             for (const QString &line : script->ownLines)
                                                 context.log->publish(line);
                                             switch (script->timing) {
@@ -363,6 +367,108 @@ private slots:
         f.scripts[0]->finish(StepOutcome::success());
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.log()->lines(), QStringList{"> Completed Step A"} + completed("Step B"));
+    }
+
+    // The running step's figure reaches its item, and goes with the run: at the
+    // completion, and for a figure reported after it.
+    void theRunningStepsProgress() {
+        Fixture f(QStringLiteral("hh"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
+        ActionItem *first = f.steps.at(0);
+        QCOMPARE(first->progress(), std::nullopt);
+        f.card->start();
+        f.scripts[0]->progress(42);
+        QCOMPARE(first->progress(), std::optional<int>(42));
+        QCOMPARE(first->progressOrMinusOne(), 42);
+
+        const ProgressReport late = f.scripts[0]->progress;
+        f.scripts[0]->finish(StepOutcome::success());
+        QCOMPARE(first->progress(), std::nullopt);
+        late(90);
+        QTest::qWait(ActionItem::progressInterval * 2);
+        QCOMPARE(first->progress(), std::nullopt);
+        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+
+        // A run of the card that is gone reports to nobody.
+        f.scripts[1]->progress(10);
+        QTRY_COMPARE(f.steps.at(1)->progress(), std::optional<int>(10));
+        const ProgressReport orphaned = f.scripts[1]->progress;
+        delete f.card;
+        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+        orphaned(20);
+        QTest::qWait(ActionItem::progressInterval * 2);
+        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+    }
+
+    // A burst of figures reaches the views as the first one and, an interval later, the
+    // last one; none reaches them at once.
+    void progressReachesTheViewsAtAPace() {
+        ActionItem item(QStringLiteral("Install Firmware"), QStringLiteral("\ue2c4"), {});
+        QSignalSpy shown(&item, &ActionItem::progressChanged);
+        QElapsedTimer burst;
+        burst.start();
+        for (int percent = 0; percent <= 50; ++percent)
+            item.setProgress(percent);
+        if (burst.elapsed() >= ActionItem::progressInterval)
+            QSKIP("the burst took longer than an interval on this machine");
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(item.progress(), std::optional<int>(0));
+        QTRY_COMPARE(item.progress(), std::optional<int>(50));
+        QCOMPARE(shown.count(), 2);
+
+        item.setProgress(51);
+        item.setProgress(std::nullopt);
+        QCOMPARE(item.progress(), std::nullopt);
+        QCOMPARE(shown.count(), 3);
+        QTest::qWait(ActionItem::progressInterval * 2);
+        QCOMPARE(shown.count(), 3); // the 51 that was overtaken never shows
+    }
+
+    void spokenRows_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("running, 42 %") << int(ProgressCardState::inProgress) << 42
+                                       << "Install Firmware, in progress, 42 percent";
+        QTest::newRow("running, no figure") << int(ProgressCardState::inProgress) << -1
+                                            << "Install Firmware, in progress";
+        QTest::newRow("done: a figure is not said") << int(ProgressCardState::done) << 100
+                                                    << "Install Firmware, done";
+        QTest::newRow("pending") << int(ProgressCardState::pending) << -1 << "Install Firmware, pending";
+    }
+
+    void spokenRows() {
+        QFETCH(int, state);
+        QFETCH(int, percent);
+        QFETCH(QString, spoken);
+        ActionCardController card;
+        QCOMPARE(card.spokenRow(QStringLiteral("Install Firmware"), ProgressCardState::Value(state), percent),
+                 spoken);
+    }
+
+    // A screen reader is told a new figure once it moved 10 points from the last one told.
+    void spokenFigures_data() {
+        QTest::addColumn<QList<int>>("shown");
+        QTest::addColumn<QList<int>>("told"); // after each shown figure; -1 none
+        QTest::newRow("a point at a time")
+            << QList<int>{0, 1, 9, 10, 11, 19, 20} << QList<int>{0, 0, 0, 10, 10, 10, 20};
+        QTest::newRow("jumps are told as they come")
+            << QList<int>{42, 45, 52, 100} << QList<int>{42, 42, 52, 100};
+        QTest::newRow("the figure goes and comes again")
+            << QList<int>{30, 35, -1, 36} << QList<int>{30, 30, -1, 36};
+        QTest::newRow("back by 10 points, as a tool's next image starts")
+            << QList<int>{100, 95, 0} << QList<int>{100, 100, 0};
+    }
+
+    void spokenFigures() {
+        QFETCH(QList<int>, shown);
+        QFETCH(QList<int>, told);
+        ActionCardController card;
+        QList<int> said;
+        int last = -1;
+        for (int figure : shown)
+            said.append(last = card.spokenPercent(last, figure));
+        QCOMPARE(said, told);
     }
 
     // A step that reports twice is heard once.

@@ -24,10 +24,12 @@ public:
         for (const char *name : {"Download Files", "Download Tools", "Install Firmware"}) {
             const int position = int(m_held.size());
             m_held.emplace_back();
+            m_progress.emplace_back();
             m_steps.append(new ActionItem(QString::fromLatin1(name), QStringLiteral("\ue2c4"),
-                                          [this, position](const StepContext &, ActionItem::Completion done) {
+                                          [this, position](const StepContext &context, ActionItem::Completion done) {
                                               ++m_runs;
                                               m_held[position] = std::move(done);
+                                              m_progress[position] = context.progress;
                                           }));
         }
     }
@@ -43,10 +45,15 @@ public:
         done(StepOutcome::fromBool(success));
     }
     Q_INVOKABLE int runs() const { return m_runs; }
+    /// The running step at `position` tells how far it is (-1: it cannot tell).
+    Q_INVOKABLE void report(int position, int percent) {
+        m_progress[position](percent >= 0 ? std::optional<int>(percent) : std::nullopt);
+    }
 
 private:
     StepList m_steps;
     std::vector<ActionItem::Completion> m_held;
+    std::vector<ProgressReport> m_progress;
     int m_runs = 0;
 };
 

@@ -11,14 +11,16 @@
 //   click=OBJECT_NAME         click the middle of the visible item of that object name
 //   settle=MS                 wait MS milliseconds longer
 //   port=choose               open the port drop-down and click the stand-in adapter
-//   tool=normal|hold|release|fail
+//   tool=normal|hold|progress|release|fail
 //                             the stand-in tool runs through; waits before writing
-//                             until released; fails the erase (exit 2, no marker)
+//                             until released; waits so too, at 42 % of its writing;
+//                             fails the erase (exit 2, no marker)
 //   missing=PATH|none         the firmware server answers PATH with 404 (none: serves all)
 //   type=OBJECT_NAME:TEXT     click the item, then type TEXT
-//   until=Complete|Failed|running|signedIn
+//   until=Complete|Failed|running|progress|signedIn
 //                             wait until the run shows that status; until the tool is
-//                             running (and held); until the account is signed in
+//                             running (and held); until the running step shows how far
+//                             it is; until the account is signed in
 // New kinds of command go into the table in main().
 //
 // The window runs against the stand-in world (tests/support/StandInWorld.h): one
@@ -109,6 +111,13 @@ public:
             return m_world->setToolScript(
                 {"out Stand-in flasher", "out Connecting....", "await " + releaseFile(), "default"});
         }
+        if (behaviour == "progress") {
+            QFile::remove(releaseFile());
+            return m_world->setToolScript({"out Stand-in flasher", "out Connecting....",
+                                           "out Flash will be erased from 0x00010000 to 0x0001ffff...",
+                                           "out Writing at 0x00010000... (42 %)", "await " + releaseFile(),
+                                           "default"});
+        }
         if (behaviour == "release") {
             QFile release(releaseFile());
             return release.open(QIODevice::WriteOnly);
@@ -143,6 +152,16 @@ public:
                     const CommandLog *reset = m_store->commandResetProvider();
                     return m_store->inProgProvider()->inProgress() && (log->lines().contains("Connecting....") ||
                                                          reset->lines().contains("Connecting...."));
+                },
+                runTimeoutMs);
+        if (what == "progress")
+            return QTest::qWaitFor(
+                [this] {
+                    for (const StepList *steps : {m_store->flashActions(), m_store->resetActions()})
+                        for (const ActionItem *step : steps->items())
+                            if (step->displayState() == ProgressCardState::inProgress && step->progress())
+                                return true;
+                    return false;
                 },
                 runTimeoutMs);
         if (what == "signedIn")

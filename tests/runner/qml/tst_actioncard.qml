@@ -155,6 +155,41 @@ Item {
             compare(helper.runs() - runsBefore, 2);
         }
 
+        // The running row shows how far its step is, and a screen reader hears it with
+        // the row, told anew only once the figure moved 10 points.
+        function test_theRunningRowShowsItsProgress() {
+            const card = createTemporaryObject(cardComponent, root);
+            Store.serialProvider.portName = "COM3";
+            findChild(card, "startButton").clicked();
+            const row = findRow(card, "Download Files");
+            const percent = findChild(row, "percent");
+            verify(!percent.visible);
+            compare(row.Accessible.name, "Download Files, in progress");
+
+            helper.report(0, 42);
+            tryCompare(percent, "text", "42 %");
+            verify(percent.visible);
+            compare(row.Accessible.name, "Download Files, in progress, 42 percent");
+            helper.report(0, 51);
+            tryCompare(percent, "text", "51 %");
+            compare(row.Accessible.name, "Download Files, in progress, 42 percent");
+            helper.report(0, 52);
+            tryCompare(row.Accessible, "name", "Download Files, in progress, 52 percent");
+            helper.report(0, -1);
+            tryCompare(percent, "visible", false);
+            compare(row.Accessible.name, "Download Files, in progress");
+
+            helper.report(0, 60);
+            tryCompare(percent, "visible", true);
+            helper.finish(0, true);
+            verify(!percent.visible);
+            compare(row.Accessible.name, "Download Files, done");
+            const next = findRow(card, "Download Tools");
+            verify(!findChild(next, "percent").visible);
+            compare(next.Accessible.name, "Download Tools, in progress");
+            helper.finish(1, false);
+        }
+
         function visibleIn(list, row) {
             const top = row.mapToItem(list.contentItem, 0, 0).y;
             return top >= list.contentY && top + row.height <= list.contentY + list.height;

@@ -186,6 +186,60 @@ Item {
             verify(Qt.colorEqual(badge.glyphColor, "#F0F0F0"));
         }
 
+        function test_percentShowsOnlyWhileTheStepRuns_data() {
+            return [
+                { tag: "running, with a figure", state: ProgressCardState.InProgress, isStep: true, percent: 42, shown: true },
+                { tag: "running, without one", state: ProgressCardState.InProgress, isStep: true, percent: -1, shown: false },
+                { tag: "done", state: ProgressCardState.Done, isStep: true, percent: 100, shown: false },
+                { tag: "pending", state: ProgressCardState.Pending, isStep: true, percent: 42, shown: false },
+                { tag: "failed", state: ProgressCardState.Fail, isStep: true, percent: 42, shown: false },
+                { tag: "status row", state: ProgressCardState.InProgress, isStep: false, percent: 42, shown: false }
+            ];
+        }
+
+        function test_percentShowsOnlyWhileTheStepRuns(data) {
+            const row = makeRow({ stepState: data.state, isStep: data.isStep, percent: data.percent });
+            const percent = findChild(row, "percent");
+            compare(percent.visible, data.shown);
+            if (!data.shown)
+                return;
+            compare(percent.text, "42 %");
+            // In the title's colour and face, smaller, at the content's right end.
+            const title = findChild(row, "title");
+            verify(Qt.colorEqual(percent.color, title.color));
+            compare(percent.font.family, title.font.family);
+            verify(percent.font.pixelSize < title.font.pixelSize);
+            const box = findChild(row, "box");
+            const right = percent.mapToItem(box, percent.width, 0).x;
+            fuzzyCompare(right, box.width - 15, 1);
+            fuzzyCompare(percent.mapToItem(box, 0, percent.height / 2).y, box.height / 2, 1);
+        }
+
+        // The figure coming, changing and going moves nothing else in the row.
+        function test_percentMovesNothingElse_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }];
+        }
+
+        function test_percentMovesNothingElse(data) {
+            Theme.dark = data.dark;
+            const row = makeRow({ stepState: ProgressCardState.InProgress, isStep: true, percent: -1 });
+            const title = findChild(row, "title");
+            const badge = findChild(row, "badge");
+            const icon = findChild(row, "icon");
+            const box = findChild(row, "box");
+            const places = () => [row.height, box.height, title.mapToItem(row, 0, 0).x, title.mapToItem(row, 0, 0).y,
+                                  badge.mapToItem(row, 0, 0).x, badge.mapToItem(row, 0, 0).y,
+                                  icon.mapToItem(row, 0, 0).x, icon.mapToItem(row, 0, 0).y];
+            const layout = title.parent;
+            waitForItemPolished(layout);
+            const before = places();
+            for (const figure of [0, 9, 42, 100, -1]) {
+                row.percent = figure;
+                waitForItemPolished(layout);
+                compare(places(), before, "at " + figure);
+            }
+        }
+
         function test_leadingSitsInItsBox() {
             const row = makeRow({ stepState: ProgressCardState.Done });
             const icon = findChild(row, "icon");

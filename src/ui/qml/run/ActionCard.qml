@@ -147,7 +147,13 @@ Rectangle {
                             width: progressColumn.width
                             title: modelData.name
                             stepState: modelData.displayState
-                            spokenName: controller.spokenRow(modelData.name, modelData.displayState)
+                            percent: modelData.progress
+                            // The figure a screen reader was last told of; the controller
+                            // decides when it is told anew.
+                            property int toldPercent: -1
+                            onPercentChanged: toldPercent = controller.spokenPercent(toldPercent, percent)
+                            Component.onCompleted: toldPercent = controller.spokenPercent(-1, percent)
+                            spokenName: controller.spokenRow(modelData.name, modelData.displayState, toldPercent)
                             isStep: true
                             onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
                             leading: GlyphText {

@@ -19,6 +19,9 @@ Item {
     property bool isStep: true
     // What a screen reader says of the row; a step row adds its state in words.
     property string spokenName: title
+    // How far the step is, in whole percent; -1 while it cannot tell. Shown only while
+    // the step runs.
+    property int percent: -1
 
     readonly property bool raised: stepState === ProgressCardState.InProgress
 
@@ -119,6 +122,7 @@ Item {
             }
 
             Text {
+                objectName: "title"
                 Layout.fillWidth: true
                 text: row.title
                 font.pixelSize: 20
@@ -126,6 +130,19 @@ Item {
                 color: Theme.stepTextColor
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
+            }
+
+            // At the right end, so that the title keeps its place while it comes and goes.
+            Text {
+                objectName: "percent"
+                visible: row.isStep && row.raised && row.percent >= 0
+                text: row.percent + " %"
+                font.pixelSize: 15
+                font.family: Theme.textFamily
+                color: Theme.stepTextColor
+                verticalAlignment: Text.AlignVCenter
+                // The row's name says it.
+                Accessible.ignored: true
             }
         }
     }
