@@ -6,6 +6,7 @@
 #include "WindowBackdrop.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -24,6 +25,9 @@ namespace {
 QString chooseGraphicsBackend() {
 #ifdef Q_OS_WIN
     if (qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) // chosen by whoever started us
+        return {};
+    // The offscreen platform of the tests has no OpenGL, and draws nothing to look at.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
         return {};
     const std::string failure = direct3DShaderFailure();
     if (failure.empty())
