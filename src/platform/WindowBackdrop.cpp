@@ -55,8 +55,9 @@ void WindowBackdrop::forceOpaque(const QString &reason) {
 
 void WindowBackdrop::apply(QWindow *window, bool dark) {
 #ifdef Q_OS_WIN
-    if (window && isAvailable())
-        applyMicaBackdrop(reinterpret_cast<void *>(window->winId()), dark);
+    // A window left transparent without the material behind it would show nothing.
+    if (window && isAvailable() && !applyMicaBackdrop(reinterpret_cast<void *>(window->winId()), dark))
+        forceOpaque(QStringLiteral("the system did not apply the Mica backdrop to the window"));
 #endif
     emit requested(window, dark);
 }

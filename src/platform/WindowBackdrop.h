@@ -34,8 +34,8 @@ public:
     Q_INVOKABLE void drawingFailed(const QString &reason) { forceOpaque(reason); }
 
     /// Applies the material to the window, dark or light; does nothing where the
-    /// material is not available. Failures are not reported: the window keeps its
-    /// plain background.
+    /// material is not available. Where the system refuses it, the opaque background is
+    /// forced (see forceOpaque).
     Q_INVOKABLE void apply(QWindow *window, bool dark);
 
 signals:
