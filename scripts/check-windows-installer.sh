@@ -75,6 +75,9 @@ fi
 wine_prepare "$prefix" "$toolchain/qt" "$build"
 # Only what the installer put beside the program may be found.
 export WINEPATH=""
+# Wine would copy the Start-menu entries into this machine's own menus (~/.local/share,
+# ~/.config/menus), outside the prefix; the entries themselves are what is checked.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 unix_install_dir=$("$WINE" winepath -u "$install_dir" 2>/dev/null | tr -d '\r')
 drive_c=$prefix/drive_c
 
@@ -167,5 +170,10 @@ for _ in $(seq 120); do
 done
 left=$(program_traces)
 [ -z "$left" ] || fail "the uninstaller left: $left"
-say "uninstalled: no file, Start-menu entry or uninstall key of the program is left"
+# Every key and value that names the program or its maker, in the registry as Wine saves
+# it when its server ends.
+wine_stop
+left=$(grep -i -h -E 'tessaro|quorvel' "$prefix"/*.reg || true)
+[ -z "$left" ] || fail "the uninstaller left in the registry: $left"
+say "uninstalled: no file, Start-menu entry, uninstall key or other registry entry of the program is left"
 say "installer check passed in $((SECONDS - started)) s"
