@@ -6,20 +6,54 @@
 #include "WindowBackdrop.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
 
-void prepareApplication() {
+#ifdef Q_OS_WIN
+#include "Direct3DShaders.h"
+
+#include <QSGRendererInterface>
+#endif
+
+namespace {
+// Qt Quick draws with Direct3D 11 on Windows unless told otherwise. A system whose
+// shader compiler cannot read Qt's shaders would show an empty window; OpenGL is then
+// used instead, on an opaque background, and the start says so.
+QString chooseGraphicsBackend() {
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) // chosen by whoever started us
+        return {};
+    // The offscreen platform of the tests has no OpenGL, and draws nothing to look at.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return {};
+    const std::string failure = direct3DShaderFailure();
+    if (failure.empty())
+        return {};
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    const QString reason = QStringLiteral("Direct3D 11 cannot build the window's shaders (%1)")
+                               .arg(QString::fromLocal8Bit(failure.c_str()).simplified());
+    WindowBackdrop::forceOpaque(reason);
+    return reason + QStringLiteral(": drawing with OpenGL, on an opaque background");
+#else
+    return {};
+#endif
+}
+} // namespace
+
+QString prepareApplication() {
     // The support directory (downloads) is named after these.
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
+    QString note = chooseGraphicsBackend();
     // A backdrop material can only show through a window surface with an alpha channel.
     if (WindowBackdrop::isAvailable())
         QQuickWindow::setDefaultAlphaBuffer(true);
+    return note;
 }
 
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {

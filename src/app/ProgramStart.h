@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QString>
+
 class QQmlApplicationEngine;
 class Store;
 
 /// What every start of the window does, shared by the program, the demo and the
 /// benchmarks so that they show exactly the same thing: names, style and fonts.
-/// Call after the QGuiApplication exists.
-void prepareApplication();
+/// Call after the QGuiApplication exists. Returns the line to print when the start had
+/// to change how the window is drawn (see chooseGraphicsBackend), otherwise "".
+QString prepareApplication();
 
 /// Shows the main window with the given store behind it; false when it failed to load.
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store);

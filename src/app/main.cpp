@@ -25,7 +25,7 @@ int main(int argc, char *argv[]) {
     attachStandardOutputToParentConsole();
 #endif
     QGuiApplication app(argc, argv);
-    prepareApplication();
+    const QString graphicsNote = prepareApplication();
     // Lets desktops match the window to the installed tessaro-tools.desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tessaro-tools"));
 
@@ -45,6 +45,9 @@ int main(int argc, char *argv[]) {
                       QStringLiteral("Could not make sure that no other copy runs: ") + singleCopy.error());
         break;
     }
+
+    if (!graphicsNote.isEmpty())
+        writeLine(&standardOutput, graphicsNote);
 
     LibSerialPortSource portSource;
     const Settings settings = Settings::fromEnvironment();

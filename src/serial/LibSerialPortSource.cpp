@@ -33,24 +33,37 @@ std::optional<SerialError> LibSerialPortSource::failure(sp_return result) {
     return SerialError{message, code};
 }
 
-SerialResult<QStringList> LibSerialPortSource::portNames() {
+SerialResult<QList<ListedPort>> LibSerialPortSource::listPorts() {
     sp_port **list = nullptr;
     m_library.clearErrorCode();
     const sp_return result = m_library.listPorts(&list);
     if (result < 0) {
         if (auto error = failure(result))
             return *error;
-        return QStringList{};
+        return QList<ListedPort>{};
     }
-    QStringList names;
+    QList<ListedPort> ports;
     if (!list)
-        return names;
+        return ports;
+    // The list's entries carry what the library found while listing: no lookup by name.
     for (sp_port **entry = list; *entry; ++entry) {
         if (const char *name = m_library.portName(*entry))
-            names.append(QString::fromUtf8(name));
+            ports.append(ListedPort{QString::fromUtf8(name), readVendorId(*entry),
+                                    decodeDescription(m_library.portDescription(*entry))});
     }
     m_library.freePortList(list);
-    return names;
+    return ports;
+}
+
+SerialResult<std::optional<int>> LibSerialPortSource::readVendorId(const sp_port *port) {
+    int vendorId = 0;
+    m_library.clearErrorCode();
+    const sp_return result = m_library.usbVidPid(port, &vendorId, nullptr);
+    if (result == SP_OK)
+        return std::optional<int>(vendorId);
+    if (auto error = failure(result))
+        return *error;
+    return std::optional<int>();
 }
 
 template <typename T, typename Read>
@@ -71,23 +84,8 @@ SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMis
 }
 
 SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &portName) {
-    return withPort<std::optional<int>>(
-        portName, std::nullopt, [this](sp_port *port) -> SerialResult<std::optional<int>> {
-            int vendorId = 0;
-            m_library.clearErrorCode();
-            const sp_return result = m_library.usbVidPid(port, &vendorId, nullptr);
-            if (result == SP_OK)
-                return std::optional<int>(vendorId);
-            if (auto error = failure(result))
-                return *error;
-            return std::optional<int>();
-        });
-}
-
-SerialResult<std::optional<QString>> LibSerialPortSource::description(const QString &portName) {
-    return withPort<std::optional<QString>>(portName, std::nullopt, [this](sp_port *port) {
-        return SerialResult<std::optional<QString>>(decodeDescription(m_library.portDescription(port)));
-    });
+    return withPort<std::optional<int>>(portName, std::nullopt,
+                                        [this](sp_port *port) { return readVendorId(port); });
 }
 
 SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName) {

@@ -14,9 +14,8 @@ class LibSerialPortSource : public PortSource {
 public:
     explicit LibSerialPortSource(SerialLibrary library = SerialLibrary::system());
 
-    SerialResult<QStringList> portNames() override;
+    SerialResult<QList<ListedPort>> listPorts() override;
     SerialResult<std::optional<int>> vendorId(const QString &portName) override;
-    SerialResult<std::optional<QString>> description(const QString &portName) override;
     SerialResult<bool> closePortByName(const QString &portName) override;
 
     /// A port description as the library hands it over; no value for a null pointer.
@@ -33,6 +32,7 @@ private:
     template <typename T, typename Read>
     SerialResult<T> withPort(const QString &portName, T whenMissing, Read read);
     std::optional<SerialError> failure(sp_return result);
+    SerialResult<std::optional<int>> readVendorId(const sp_port *port);
 
     SerialLibrary m_library;
 };

@@ -2,11 +2,20 @@
 
 #include "SerialResult.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
+
+/// One serial port as a listing gives it, with what the listing already knows of it.
+struct ListedPort {
+    QString name;
+    /// No value when the port has no USB vendor id (no USB transport, none known).
+    SerialResult<std::optional<int>> vendorId;
+    /// No value when the library has none.
+    std::optional<QString> description;
+};
 
 /// The serial ports of the machine, as the serial library sees them. The program uses
 /// the libserialport implementation; tests put a table-driven stand-in in its place
@@ -18,12 +27,14 @@ class PortSource : public QObject {
 public:
     using QObject::QObject;
 
-    /// Names of all serial ports, in the library's order.
-    virtual SerialResult<QStringList> portNames() = 0;
-    /// The port's USB vendor id; no value when the port has none or cannot be found.
+    /// All serial ports, in the library's order, each with its vendor id and description.
+    /// One listing reads all of it: on Windows the library opens every USB port while it
+    /// lists (to wake the device for its descriptors), and again at every lookup by name,
+    /// so the details are never looked up again port by port.
+    virtual SerialResult<QList<ListedPort>> listPorts() = 0;
+    /// The port's USB vendor id, looked up by name; no value when the port has none or
+    /// cannot be found.
     virtual SerialResult<std::optional<int>> vendorId(const QString &portName) = 0;
-    /// The port's description; no value when the library has none or cannot find the port.
-    virtual SerialResult<std::optional<QString>> description(const QString &portName) = 0;
     /// Asks the library to close its handle on the port, so that another program can
     /// open it. True when the port was found; whether a handle was open, and so whether
     /// anything was released, is not reported.

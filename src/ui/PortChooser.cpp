@@ -76,25 +76,20 @@ void PortChooser::initPorts() {
             firstError = error;
     };
 
+    // One listing gives everything the list shows; nothing is looked up by name.
     QList<SerialPortEntry> kept;
-    const SerialResult<QStringList> names = source->portNames();
-    if (names.hasError())
-        report(names.error());
-    const QStringList listed = names.hasError() ? QStringList{} : names.value();
-    for (const QString &name : listed) {
-        const auto vendorId = source->vendorId(name);
-        if (vendorId.hasError()) {
-            report(vendorId.error());
+    const SerialResult<QList<ListedPort>> listing = source->listPorts();
+    if (listing.hasError())
+        report(listing.error());
+    const QList<ListedPort> listed = listing.hasError() ? QList<ListedPort>{} : listing.value();
+    for (const ListedPort &port : listed) {
+        if (port.vendorId.hasError()) {
+            report(port.vendorId.error());
             continue;
         }
-        if (vendorId.value() != adapterVendorId)
+        if (port.vendorId.value() != adapterVendorId)
             continue;
-        const auto description = source->description(name);
-        if (description.hasError()) {
-            report(description.error());
-            continue;
-        }
-        kept.append({name, description.value().value_or(QStringLiteral("null"))});
+        kept.append({port.name, port.description.value_or(QStringLiteral("null"))});
     }
     m_ports->replace(kept);
     setErrorText(firstError ? firstError->reason() : QString());

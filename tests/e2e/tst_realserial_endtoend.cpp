@@ -123,9 +123,11 @@ private slots:
         const QString boardPort = "/dev/" + boardAdapter.tty;
         // Both adapters are there for the library; the card offers the board's alone,
         // by its product text.
-        const auto listed = ports.portNames();
+        const auto listed = ports.listPorts();
         QVERIFY(!listed.hasError());
-        QStringList names = listed.value();
+        QStringList names;
+        for (const ListedPort &port : listed.value())
+            names << port.name;
         names.sort(); // the library lists in the folder's order
         QCOMPARE(names, (QStringList{boardPort, "/dev/" + otherAdapter.tty}));
         QCOMPARE(ports.vendorId("/dev/" + otherAdapter.tty).value(), std::optional<int>(0x0403));

@@ -3,6 +3,7 @@
 // use against the import libraries. Never run; the calls only have to be linked.
 #include "ChildProcessJob.h"
 #include "CodePageText.h"
+#include "Direct3DShaders.h"
 #include "ForegroundHandover.h"
 #include "ParentConsole.h"
 #include "MicaMaterial.h"
@@ -16,5 +17,6 @@ int main(int argc, char **) {
     linked = letProcessTakeForeground(0) || linked;
     linked = attachStandardOutputToParentConsole() || linked;
     linked = !wideFromCodePage("", 0).empty() || linked;
+    linked = !direct3DShaderFailure().empty() || linked;
     return linked ? 1 : 0;
 }

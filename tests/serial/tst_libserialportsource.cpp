@@ -117,14 +117,31 @@ class TestLibSerialPortSource : public QObject {
     Q_OBJECT
 
 private slots:
-    void listsNamesInOrderSkippingNullNames() {
+    // Everything the card shows of a port comes from the list's own entries: on Windows
+    // every lookup by name opens the USB port once more.
+    void listingReadsEachEntryWithoutLookingItUp() {
         ScriptedLibrary library;
-        library.ports = {{"/dev/ttyUSB1"}, {QByteArray()}, {"/dev/ttyUSB0"}};
+        library.ports = {{"/dev/ttyUSB1", SP_OK, 0x1A86, "USB2.0-Serial"},
+                         {QByteArray()},
+                         {"/dev/ttyS0", SP_ERR_ARG, 0, QByteArray()},
+                         {"/dev/ttyUSB0", SP_OK, 0x0403, "FT232R"}};
         LibSerialPortSource source(library.calls());
-        const auto names = source.portNames();
-        QVERIFY(!names.hasError());
-        QCOMPARE(names.value(), (QStringList{"/dev/ttyUSB1", "/dev/ttyUSB0"}));
+        const auto listing = source.listPorts();
+        QVERIFY(!listing.hasError());
+        QStringList rows;
+        for (const ListedPort &port : listing.value()) {
+            QVERIFY(!port.vendorId.hasError());
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(port.name,
+                             port.vendorId.value() ? QString::number(*port.vendorId.value()) : QStringLiteral("-"),
+                             port.description.value_or(QStringLiteral("<none>")));
+        }
+        QCOMPARE(rows, (QStringList{"/dev/ttyUSB1 6790 USB2.0-Serial", "/dev/ttyS0 - <none>",
+                                    "/dev/ttyUSB0 1027 FT232R"}));
         QVERIFY(library.listFreed);
+        QCOMPARE(library.log.count("listPorts"), 1);
+        QVERIFY(!library.log.join(' ').contains("portByName"));
+        QCOMPARE(library.liveHandles, 0);
     }
 
     // Status-returning calls: a negative result is an error only when the system
@@ -135,9 +152,11 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("list fails, no code") << "list" << int(SP_ERR_FAIL) << 0 << "names []";
+        QTest::newRow("list fails, no code") << "list" << int(SP_ERR_FAIL) << 0 << "ports [0]";
         QTest::newRow("list fails with code") << "list" << int(SP_ERR_FAIL) << 5 << "error 5";
-        QTest::newRow("list out of memory, no code") << "list" << int(SP_ERR_MEM) << 0 << "names []";
+        QTest::newRow("list out of memory, no code") << "list" << int(SP_ERR_MEM) << 0 << "ports [0]";
+        QTest::newRow("listed vendor id not USB, no code") << "listed vendor" << int(SP_ERR_ARG) << 0 << "vendor none";
+        QTest::newRow("listed vendor id fails with code") << "listed vendor" << int(SP_ERR_FAIL) << 13 << "error 13";
         QTest::newRow("lookup fails, no code") << "lookup" << int(SP_ERR_ARG) << 0 << "vendor none";
         QTest::newRow("lookup fails with code") << "lookup" << int(SP_ERR_FAIL) << 2 << "error 2";
         QTest::newRow("vendor id not USB, no code") << "vendor" << int(SP_ERR_ARG) << 0 << "vendor none";
@@ -160,25 +179,35 @@ private slots:
             library.listResult = sp_return(result);
         else if (failing == "lookup")
             library.lookupResult = sp_return(result);
-        else if (failing == "vendor")
+        else if (failing == "vendor" || failing == "listed vendor")
             library.ports[0].vendorResult = sp_return(result);
         LibSerialPortSource source(library.calls());
 
         QString got;
+        QString message;
+        const auto describe = [&message](const SerialResult<std::optional<int>> &vendorId) {
+            if (vendorId.hasError()) {
+                message = vendorId.error().message;
+                return QStringLiteral("error %1").arg(vendorId.error().code);
+            }
+            return vendorId.value() ? QStringLiteral("vendor %1").arg(*vendorId.value()) : QStringLiteral("vendor none");
+        };
         if (failing == "list") {
-            const auto names = source.portNames();
-            got = names.hasError() ? QStringLiteral("error %1").arg(names.error().code)
-                                   : QStringLiteral("names [%1]").arg(names.value().join(','));
-            if (names.hasError())
-                QCOMPARE(names.error().message, QStringLiteral("Input/output error"));
+            const auto listing = source.listPorts();
+            got = listing.hasError() ? QStringLiteral("error %1").arg(listing.error().code)
+                                     : QStringLiteral("ports [%1]").arg(listing.value().size());
+            if (listing.hasError())
+                message = listing.error().message;
+        } else if (failing == "listed vendor") {
+            const auto listing = source.listPorts();
+            QVERIFY(!listing.hasError());
+            QCOMPARE(listing.value().size(), 1);
+            got = describe(listing.value().first().vendorId);
         } else {
-            const auto vendorId = source.vendorId(QStringLiteral("/dev/ttyUSB0"));
-            got = vendorId.hasError() ? QStringLiteral("error %1").arg(vendorId.error().code)
-                  : vendorId.value()  ? QStringLiteral("vendor %1").arg(*vendorId.value())
-                                      : QStringLiteral("vendor none");
-            if (vendorId.hasError())
-                QCOMPARE(vendorId.error().message, QStringLiteral("Input/output error"));
+            got = describe(source.vendorId(QStringLiteral("/dev/ttyUSB0")));
         }
+        if (got.startsWith(QStringLiteral("error")))
+            QCOMPARE(message, QStringLiteral("Input/output error"));
         QCOMPARE(got, expected);
         QCOMPARE(library.liveHandles, 0);
         QCOMPARE(library.liveMessages, 0);
@@ -209,26 +238,7 @@ private slots:
         QCOMPARE(library.lastErrorCode(), 0);
     }
 
-    void descriptionIsReadAndHandleFreed_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << QByteArray("USB Serial") << "USB Serial";
-        QTest::newRow("null") << QByteArray() << "<none>";
-    }
-
-    void descriptionIsReadAndHandleFreed() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, expected);
-        ScriptedLibrary library;
-        library.ports = {{"/dev/ttyUSB0", SP_OK, 0x1A86, bytes}};
-        LibSerialPortSource source(library.calls());
-        const auto description = source.description(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(!description.hasError());
-        QCOMPARE(description.value().value_or(QStringLiteral("<none>")), expected);
-        QCOMPARE(library.liveHandles, 0);
-    }
-
-    void lookupErrorReachesDescriptionAndClose() {
+    void lookupErrorReachesVendorIdAndClose() {
         ScriptedLibrary library;
         library.ports = {{"/dev/ttyUSB0"}};
         library.lookupResult = SP_ERR_FAIL;
@@ -236,9 +246,9 @@ private slots:
         library.errorMessage = "No such file or directory";
         LibSerialPortSource source(library.calls());
         const SerialError expected{QStringLiteral("No such file or directory"), 2};
-        const auto description = source.description(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(description.hasError());
-        QCOMPARE(description.error(), expected);
+        const auto vendorId = source.vendorId(QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(vendorId.hasError());
+        QCOMPARE(vendorId.error(), expected);
         const auto closed = source.closePortByName(QStringLiteral("/dev/ttyUSB0"));
         QVERIFY(closed.hasError());
         QCOMPARE(closed.error(), expected);
@@ -265,9 +275,10 @@ private slots:
         ScriptedLibrary library;
         library.ports = {{QByteArray("/dev/serial/by-id/usb-Gerät-port0"), SP_OK, 0x1A86, "x"}};
         LibSerialPortSource source(library.calls());
-        const auto names = source.portNames();
-        QCOMPARE(names.value(), QStringList{QStringLiteral("/dev/serial/by-id/usb-Ger\u00e4t-port0")});
-        const auto vendorId = source.vendorId(names.value().first());
+        const auto listing = source.listPorts();
+        QCOMPARE(listing.value().size(), 1);
+        QCOMPARE(listing.value().first().name, QStringLiteral("/dev/serial/by-id/usb-Ger\u00e4t-port0"));
+        const auto vendorId = source.vendorId(listing.value().first().name);
         QCOMPARE(vendorId.value(), std::optional<int>(0x1A86));
     }
 

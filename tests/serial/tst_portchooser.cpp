@@ -120,6 +120,23 @@ private slots:
         QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB0=USB Serial"));
     }
 
+    // On Windows the library opens each USB port while it lists and at every lookup by
+    // name: a listing is the one library listing and nothing more, and the card lists
+    // only when it is made, refreshed or disconnected, never by itself.
+    void aListingIsOneLibraryListingAndTheCardListsOnlyWhenAsked() {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0", "A"), otherVendor("/dev/ttyS0", 0),
+                   FakePort::adapter("/dev/ttyUSB1", "B")});
+        f.select.componentComplete();
+        QCOMPARE(f.ports.calls(), QStringList{"list"});
+        QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB0=A; /dev/ttyUSB1=B"));
+
+        f.ports.clearCalls();
+        QTest::qWait(300);
+        QCOMPARE(f.ports.calls(), QStringList{});
+        f.select.initPorts();
+        QCOMPARE(f.ports.calls(), QStringList{"list"});
+    }
+
     void refreshReplacesTheList() {
         Fixture f;
         f.select.initPorts();

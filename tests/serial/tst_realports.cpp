@@ -45,13 +45,18 @@ class TestRealPorts : public QObject {
 private slots:
     void cardOffersTheAdapterPortsTheLibraryReports() {
         LibSerialPortSource source;
-        const auto names = source.portNames();
-        QVERIFY2(!names.hasError(), errorOf(names).constData());
-        qInfo() << "serial ports listed here:" << names.value();
-        for (const QString &name : names.value()) {
-            const auto vendorId = source.vendorId(name);
+        const auto listing = source.listPorts();
+        QVERIFY2(!listing.hasError(), errorOf(listing).constData());
+        QStringList names;
+        for (const ListedPort &port : listing.value()) {
+            names << port.name;
+            QVERIFY2(!port.vendorId.hasError(), errorOf(port.vendorId).constData());
+            // What the listing read is what a lookup by name reads.
+            const auto vendorId = source.vendorId(port.name);
             QVERIFY2(!vendorId.hasError(), errorOf(vendorId).constData());
+            QCOMPARE(port.vendorId.value(), vendorId.value());
         }
+        qInfo() << "serial ports listed here:" << names;
         QStringList adapterPorts;
         QVERIFY(listAdapterPortsWithTheLibrary(adapterPorts));
         qInfo() << "adapter ports the library reports:" << adapterPorts;

@@ -15,34 +15,28 @@ const FakePort *FakePortSource::find(const QString &portName) const {
     return nullptr;
 }
 
-SerialResult<QStringList> FakePortSource::portNames() {
+SerialResult<std::optional<int>> FakePortSource::vendorIdOf(const FakePort &port) {
+    if (port.lookupError)
+        return *port.lookupError;
+    return port.vendorId;
+}
+
+SerialResult<QList<ListedPort>> FakePortSource::listPorts() {
     m_calls.append(QStringLiteral("list"));
     if (m_listingError)
         return *m_listingError;
-    QStringList names;
+    QList<ListedPort> listed;
     for (const FakePort &port : m_ports)
-        names.append(port.name);
-    return names;
-}
-
-template <typename T>
-SerialResult<std::optional<T>> FakePortSource::read(const QString &call, const QString &portName,
-                                                    std::optional<T> FakePort::*field) {
-    m_calls.append(call + QLatin1Char(' ') + portName);
-    const FakePort *port = find(portName);
-    if (!port)
-        return std::optional<T>();
-    if (port->lookupError)
-        return *port->lookupError;
-    return port->*field;
+        listed.append(ListedPort{port.name, vendorIdOf(port), port.description});
+    return listed;
 }
 
 SerialResult<std::optional<int>> FakePortSource::vendorId(const QString &portName) {
-    return read(QStringLiteral("vendorId"), portName, &FakePort::vendorId);
-}
-
-SerialResult<std::optional<QString>> FakePortSource::description(const QString &portName) {
-    return read(QStringLiteral("description"), portName, &FakePort::description);
+    m_calls.append(QStringLiteral("vendorId ") + portName);
+    const FakePort *port = find(portName);
+    if (!port)
+        return std::optional<int>();
+    return vendorIdOf(*port);
 }
 
 SerialResult<bool> FakePortSource::closePortByName(const QString &portName) {

@@ -15,7 +15,8 @@ struct FakePort {
     std::optional<int> vendorId;
     /// No value: the library returns a null description.
     std::optional<QString> description;
-    /// Set: every call by this port's name (vendor id, description, close) raises it.
+    /// Set: the port's vendor id, listed or looked up by name, and a close by its name
+    /// raise it.
     std::optional<SerialError> lookupError;
 
     /// A port of the board's USB serial adapter (vendor 0x1A86).
@@ -24,8 +25,8 @@ struct FakePort {
 
 /// A table-driven port source for tests: the ports are the table's rows, in order.
 /// Names not in the table behave like a failed lookup without a system error code.
-/// Every call is logged, so tests can check order ("list", "vendorId <name>",
-/// "description <name>", "close <name>").
+/// Every call is logged, so tests can check order and count ("list", "vendorId <name>",
+/// "close <name>").
 class FakePortSource : public PortSource {
 public:
     explicit FakePortSource(QList<FakePort> ports = {});
@@ -40,16 +41,13 @@ public:
     /// Names given to closePortByName(), in order, including unknown ones.
     QStringList closedPorts() const { return m_closed; }
 
-    SerialResult<QStringList> portNames() override;
+    SerialResult<QList<ListedPort>> listPorts() override;
     SerialResult<std::optional<int>> vendorId(const QString &portName) override;
-    SerialResult<std::optional<QString>> description(const QString &portName) override;
     SerialResult<bool> closePortByName(const QString &portName) override;
 
 private:
     const FakePort *find(const QString &portName) const;
-    template <typename T>
-    SerialResult<std::optional<T>> read(const QString &call, const QString &portName,
-                                        std::optional<T> FakePort::*field);
+    static SerialResult<std::optional<int>> vendorIdOf(const FakePort &port);
 
     QList<FakePort> m_ports;
     std::optional<SerialError> m_listingError;

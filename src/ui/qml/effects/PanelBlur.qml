@@ -3,7 +3,8 @@ import QtQuick
 // A part of another item, blurred, in a rectangle of this item's size with rounded
 // corners: what a translucent panel shows of what lies behind it. A Gaussian blur with
 // a deviation of 10 pixels over 41 taps, across into a texture and then down, with
-// shaders compiled when the program is built.
+// shaders compiled when the program is built. Where the shaders fail, the part behind
+// is shown as it is, unblurred.
 Item {
     id: blur
 
@@ -11,14 +12,16 @@ Item {
     property alias sourceItem: behind.sourceItem
     property alias sourceRect: behind.sourceRect
     property real radius: 0
+    property url fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+    readonly property bool failed: across.failed || down.failed
 
     ShaderEffectSource {
         id: behind
         anchors.fill: parent
-        visible: false
+        visible: blur.failed
     }
 
-    ShaderEffect {
+    FailSafeShader {
         id: across
         readonly property Item source: behind
         readonly property vector2d texelStep: Qt.vector2d(1 / width, 0)
@@ -29,10 +32,11 @@ Item {
         anchors.fill: parent
         visible: false
         layer.enabled: true
-        fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+        fragmentShader: blur.fragmentShader
     }
 
-    ShaderEffect {
+    FailSafeShader {
+        id: down
         readonly property Item source: across
         readonly property vector2d texelStep: Qt.vector2d(0, 1 / height)
         readonly property real deviation: 10
@@ -40,6 +44,7 @@ Item {
         readonly property size itemSize: Qt.size(width, height)
 
         anchors.fill: parent
-        fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+        visible: !blur.failed
+        fragmentShader: blur.fragmentShader
     }
 }

@@ -10,7 +10,12 @@ Item {
     property color color: "white"
     property real cornerRadius: glowRadius
 
-    ShaderEffect {
+    // Where it fails to build, there is no glow: the owner's shape stands plain.
+    property url fragmentShader: "qrc:/Tessaro/shaders/roundedglow.frag.qsb"
+    readonly property bool failed: effect.failed
+
+    FailSafeShader {
+        id: effect
         readonly property real clampedCornerRadius: Math.max(0, Math.min(glow.cornerRadius,
                                                                           Math.min(glow.width, glow.height) / 2 + glow.glowRadius))
         readonly property real relativeSizeX: (glow.glowRadius + 2 * clampedCornerRadius) / width
@@ -21,6 +26,6 @@ Item {
         y: (glow.height - height) / 2
         width: glow.width + 2 * (glow.glowRadius + clampedCornerRadius)
         height: glow.height + 2 * (glow.glowRadius + clampedCornerRadius)
-        fragmentShader: "qrc:/Tessaro/shaders/roundedglow.frag.qsb"
+        fragmentShader: glow.fragmentShader
     }
 }

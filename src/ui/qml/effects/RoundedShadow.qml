@@ -13,7 +13,12 @@ Item {
     property real horizontalOffset: 0
     property real verticalOffset: 0
 
-    ShaderEffect {
+    // Where it fails to build, there is no shadow: the owner's shape stands plain.
+    property url fragmentShader: "qrc:/Tessaro/shaders/roundedshadow.frag.qsb"
+    readonly property bool failed: effect.failed
+
+    FailSafeShader {
+        id: effect
         // Room for the blur to fade out: three deviations on every side.
         readonly property real margin: Math.ceil(3 * shadow.deviation)
         readonly property size boxSize: Qt.size(shadow.width, shadow.height)
@@ -25,7 +30,7 @@ Item {
         y: shadow.verticalOffset - margin
         width: shadow.width + 2 * margin
         height: shadow.height + 2 * margin
-        fragmentShader: "qrc:/Tessaro/shaders/roundedshadow.frag.qsb"
+        fragmentShader: shadow.fragmentShader
         // Drawn into a texture once, and again only when the shape changes.
         layer.enabled: true
     }
