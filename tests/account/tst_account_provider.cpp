@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -350,9 +351,10 @@ private slots:
         Fixture f(std::chrono::milliseconds(100));
         QVERIFY(f.listening());
         // A renewal's answer is the token after the one it presented: tokN gives tokN+1.
-        // Renewals that overlap (a slow server still answering one when the next is due)
-        // present the same token and get the same answer, so the tokens presented run
-        // tok1, tok2, tok3 exactly when each renewal presents the newest token known.
+        // So tok3 is presented only once a renewal has presented tok2, the answer to the
+        // first one, and then presented the answer it got. Renewals may overlap (a slow
+        // server still answering one when the next is due) and reach the server out of
+        // order, so the order of arrival says nothing.
         f.server.setHandler([&](const HttpsTestServer::Request &request) {
             if (request.path == "/auth/login")
                 return token("\"tok1\"");
@@ -364,14 +366,13 @@ private slots:
         });
         QCOMPARE(f.login(), true);
         const auto presentedTokens = [&f] {
-            QList<QByteArray> presented;
+            QSet<QByteArray> presented;
             for (const HttpsTestServer::Request &request : f.server.requests())
                 if (request.path == "/auth/refresh-token")
-                    presented.append(request.headers.value("authorization"));
-            presented.erase(std::unique(presented.begin(), presented.end()), presented.end());
+                    presented.insert(request.headers.value("authorization"));
             return presented;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(presentedTokens().size() >= 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(presentedTokens().contains("Bearer tok3"), 30000);
 
         for (const HttpsTestServer::Request &request : f.server.requests()) {
             if (request.path != "/auth/refresh-token")
@@ -382,7 +383,6 @@ private slots:
             QCOMPARE(request.headers.value("content-length", "0"), QByteArray("0"));
             QVERIFY(request.body.isEmpty());
         }
-        QCOMPARE(presentedTokens().mid(0, 3), (QList<QByteArray>{"Bearer tok1", "Bearer tok2", "Bearer tok3"}));
         // Renewals change only the token: no announcement, no lines.
         QCOMPARE(f.notifications->size(), 1);
         QCOMPARE(f.lines(), QStringList{});
