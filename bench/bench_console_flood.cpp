@@ -153,6 +153,7 @@ int main(int argc, char *argv[]) {
     component.setData(R"(
         import QtQuick
         import Tessaro
+        import Tessaro.Run
         Window {
             width: 620
             height: 450

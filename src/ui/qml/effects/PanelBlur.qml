@@ -29,7 +29,7 @@ Item {
         anchors.fill: parent
         visible: false
         layer.enabled: true
-        fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+        fragmentShader: "qrc:/Tessaro/Effects/shaders/panelblur.frag.qsb"
     }
 
     ShaderEffect {
@@ -40,6 +40,6 @@ Item {
         readonly property size itemSize: Qt.size(width, height)
 
         anchors.fill: parent
-        fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+        fragmentShader: "qrc:/Tessaro/Effects/shaders/panelblur.frag.qsb"
     }
 }

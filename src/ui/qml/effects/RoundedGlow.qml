@@ -21,6 +21,6 @@ Item {
         y: (glow.height - height) / 2
         width: glow.width + 2 * (glow.glowRadius + clampedCornerRadius)
         height: glow.height + 2 * (glow.glowRadius + clampedCornerRadius)
-        fragmentShader: "qrc:/Tessaro/shaders/roundedglow.frag.qsb"
+        fragmentShader: "qrc:/Tessaro/Effects/shaders/roundedglow.frag.qsb"
     }
 }

@@ -25,7 +25,7 @@ Item {
         y: shadow.verticalOffset - margin
         width: shadow.width + 2 * margin
         height: shadow.height + 2 * margin
-        fragmentShader: "qrc:/Tessaro/shaders/roundedshadow.frag.qsb"
+        fragmentShader: "qrc:/Tessaro/Effects/shaders/roundedshadow.frag.qsb"
         // Drawn into a texture once, and again only when the shape changes.
         layer.enabled: true
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Account
 
 // The main frame: the navigation menu on the left, the selected page on the right,
 // on a transparent background so that the window backdrop shows through.
