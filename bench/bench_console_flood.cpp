@@ -20,14 +20,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 

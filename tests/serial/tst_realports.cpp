@@ -7,10 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <libserialport.h>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
