@@ -20,14 +20,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 
@@ -153,6 +150,7 @@ int main(int argc, char *argv[]) {
     component.setData(R"(
         import QtQuick
         import Tessaro
+        import Tessaro.Run
         Window {
             width: 620
             height: 450

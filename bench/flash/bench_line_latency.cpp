@@ -20,14 +20,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 using namespace BenchMeasures;
 

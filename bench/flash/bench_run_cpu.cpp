@@ -20,12 +20,9 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <atomic>
 #include <csignal>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 using namespace BenchMeasures;
 using ServedRun::waitFor;

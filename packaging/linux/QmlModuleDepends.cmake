@@ -17,7 +17,7 @@ if(NOT _scan_result EQUAL 0)
 endif()
 
 # Transitive imports that are not installed here (other platforms' styles) have no
-# path and are skipped; our own module is compiled into the program.
+# path and are skipped; our own modules are compiled into the program.
 set(_qmldirs "")
 string(JSON _count LENGTH "${_imports}")
 math(EXPR _last "${_count} - 1")

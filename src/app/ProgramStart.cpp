@@ -59,7 +59,7 @@ QString prepareApplication() {
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);
-    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/qml/shell/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))

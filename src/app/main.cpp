@@ -11,13 +11,10 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #ifdef Q_OS_WIN
 #include "ParentConsole.h"
 #endif
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 int main(int argc, char *argv[]) {
 #ifdef Q_OS_WIN

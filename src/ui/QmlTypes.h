@@ -1,7 +1,7 @@
 #pragma once
 
 // The lower layers' types as the views name them. Those layers know nothing of QML;
-// these wrappers register their types with the views' module.
+// these wrappers register their types with the views' base module, Tessaro.
 
 #include "AccountProvider.h"
 #include "ActionItem.h"

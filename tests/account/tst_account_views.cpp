@@ -6,13 +6,10 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 using Response = HttpsTestServer::Response;
 

@@ -9,9 +9,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);

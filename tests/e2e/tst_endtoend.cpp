@@ -15,7 +15,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
@@ -23,8 +22,6 @@
 #include <cerrno>
 #include <csignal>
 #endif
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 

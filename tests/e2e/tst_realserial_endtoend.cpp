@@ -18,15 +18,12 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 

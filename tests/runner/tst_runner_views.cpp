@@ -4,13 +4,10 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 // What the view tests drive from QML: writes into a command log (the log's writes are
 // C++ only) and three steps that complete when the test says so.

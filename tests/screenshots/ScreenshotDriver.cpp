@@ -40,11 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 QTextStream err(stderr);

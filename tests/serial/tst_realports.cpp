@@ -7,10 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <libserialport.h>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 namespace {
 template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
@@ -64,7 +61,7 @@ private slots:
         TestStore store([&](const Services &services) { return services.with(source); });
         QQmlEngine engine;
         prepareQmlTestEngine(&engine, &store.store());
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessaro/qml/serial/SerialCard.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Tessaro/Serial/SerialCard.qml")));
         std::unique_ptr<QObject> card(component.createWithInitialProperties({{"title", "Flash"}}));
         QVERIFY2(card, qPrintable(component.errorString()));
 

@@ -4,12 +4,9 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 // Lets the QML tests set the stand-in's port table and read printed lines.
 class SerialTestPorts : public QObject {

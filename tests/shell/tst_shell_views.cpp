@@ -4,7 +4,6 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include <memory>
@@ -14,8 +13,6 @@
 #include "PrivateSessionBus.h"
 #include "StandInPortal.h"
 #endif
-
-Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
 #ifdef Q_OS_WIN
 class StandInPortal;

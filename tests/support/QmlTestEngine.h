@@ -5,6 +5,6 @@ class Store;
 
 /// Prepares a Qt Quick Test engine like main() prepares the program's: the module's
 /// import path, the bundled fonts and the given Store as the `Store` singleton.
-/// Call from the setup object's qmlEngineAvailable(); the test main must also say
-/// Q_IMPORT_QML_PLUGIN(TessaroPlugin).
+/// Call from the setup object's qmlEngineAvailable(). The modules' plugins come with
+/// tessaro_app, each with its plugin initialiser.
 void prepareQmlTestEngine(QQmlEngine *engine, Store *store);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tessaro
+import Tessaro.Account
 
 // The login form's rules: what submits, the busy look, the error line, the keyboard
 // path and the focus colours, against a real account API on loopback.

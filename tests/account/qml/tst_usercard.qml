@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tessaro
+import Tessaro.Account
 
 // The user card's two looks, signed out and signed in, and the login dialog it opens.
 Item {

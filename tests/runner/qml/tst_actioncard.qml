@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tessaro
+import Tessaro.Run
 
 // The action card's wiring: the start button follows the controller, the rows follow
 // the steps, the status row follows the run.

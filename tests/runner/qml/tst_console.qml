@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tessaro
+import Tessaro.Run
 
 // The console over the page's log: placeholder, lines, following the newest line,
 // per-line selection and Clear.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tessaro
+import Tessaro.Run
 
 // The row looks: a badge per step state, none on the status row, raised only while
 // in progress, and the theme's colours.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tessaro
+import Tessaro.Serial
 
 Item {
     id: root

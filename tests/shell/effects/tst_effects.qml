@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tessaro
+import Tessaro.Effects
 
 // The effects when their shader cannot be built: the content is drawn plain (the part
 // behind a blurred panel as it is, no glow), and the window backdrop is told, so the
@@ -52,7 +53,7 @@ Item {
         name: "Effects"
         when: windowShown
 
-        readonly property url missingShader: "qrc:/Tessaro/shaders/no-such.frag.qsb"
+        readonly property url missingShader: "qrc:/Tessaro/Effects/shaders/no-such.frag.qsb"
 
         function shaders_data() {
             return [

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import Tessaro
+import Tessaro.Shell
 
 // The application root: the window, the routes and the theme that follows the system.
 Item {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tessaro
+import Tessaro.Shell
 
 // The main frame and its menu: widths of both looks, selection and its lock during a
 // run, tooltips, keyboard use, and what a page switch keeps and renews.

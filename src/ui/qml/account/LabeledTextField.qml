@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tessaro
+import Tessaro.Atoms
 
 // A labelled one-line field in a rounded box: an icon at the left, the text to its
 // right. Icon and border take the primary colour while the field has the keyboard

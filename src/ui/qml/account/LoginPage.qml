@@ -4,6 +4,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Effects
+import Tessaro.Atoms
 
 // The login form on its blurred, translucent panel. It owns only its input state; the
 // sign-in itself belongs to Store.accountProvider. Once an account is present the form

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Atoms
 
 // The menu's account box. Signed out it offers "Login", which opens the login form in
 // a dialog over the dimmed window; signed in it greets the user by name and offers

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro.Effects
 
 // A round status mark with a glyph in it. Lit, the disc is filled with its colour and
 // glows; unlit, only the faint glyph shows.

@@ -12,7 +12,7 @@ Item {
     property alias sourceItem: behind.sourceItem
     property alias sourceRect: behind.sourceRect
     property real radius: 0
-    property url fragmentShader: "qrc:/Tessaro/shaders/panelblur.frag.qsb"
+    property url fragmentShader: "qrc:/Tessaro/Effects/shaders/panelblur.frag.qsb"
     readonly property bool failed: across.failed || down.failed
 
     ShaderEffectSource {

@@ -11,7 +11,7 @@ Item {
     property real cornerRadius: glowRadius
 
     // Where it fails to build, there is no glow: the owner's shape stands plain.
-    property url fragmentShader: "qrc:/Tessaro/shaders/roundedglow.frag.qsb"
+    property url fragmentShader: "qrc:/Tessaro/Effects/shaders/roundedglow.frag.qsb"
     readonly property bool failed: effect.failed
 
     FailSafeShader {

@@ -14,7 +14,7 @@ Item {
     property real verticalOffset: 0
 
     // Where it fails to build, there is no shadow: the owner's shape stands plain.
-    property url fragmentShader: "qrc:/Tessaro/shaders/roundedshadow.frag.qsb"
+    property url fragmentShader: "qrc:/Tessaro/Effects/shaders/roundedshadow.frag.qsb"
     readonly property bool failed: effect.failed
 
     FailSafeShader {

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Atoms
 
 // Runs a page's steps and shows the run: the progress list and the start button on
 // the left, the page's console on the right. What runs and what each row shows is

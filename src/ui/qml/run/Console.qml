@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Atoms
 
 // The page's command log on a dark panel. It follows the newest line, lets each line
 // be selected and copied on its own, and offers Clear while there is something to clear.

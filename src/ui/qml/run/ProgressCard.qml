@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Effects
+import Tessaro.Atoms
 
 // One row of the action card's progress list: a step, or the status row below them.
 // The running step (and the status row once a run has ended) is raised; every other

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Atoms
 
 // The serial card: offers the adapter's ports, records the chosen one and shows
 // whether one is chosen. It stays in place across Flash and Reset; only `title` changes.

@@ -1,5 +1,6 @@
 import QtQuick
 import Tessaro
+import Tessaro.Atoms
 
 // The placeholder of a page still to come.
 Item {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Serial
+import Tessaro.Run
 
 // An operation page: the serial card above the action card.
 Item {

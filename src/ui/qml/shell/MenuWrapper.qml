@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Account
 
 // The main frame: the navigation menu on the left, the selected page on the right,
 // on a transparent background so that the window backdrop shows through.
@@ -61,66 +61,13 @@ Item {
             onToggleRequested: controller.toggle()
         }
 
-        // Pages of different kinds cross-fade; Flash and Reset share one page that
-        // updates in place.
-        StackView {
+        PageArea {
             id: pageArea
             objectName: "pageArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property int kind: controller.pageKind
-
-            function pageFor(kind) {
-                switch (kind) {
-                case MenuWrapperController.FlashPage:
-                    return flashPage;
-                case MenuWrapperController.ComingSoonPage:
-                    return comingSoonPage;
-                }
-                return emptyPage;
-            }
-            initialItem: pageFor(kind)
-            // The kind also "changes" while the frame is being built, before the
-            // initial page is in; only later changes replace the page.
-            onKindChanged: if (depth > 0)
-                replace(pageFor(kind))
-
-            replaceEnter: Transition {
-                NumberAnimation {
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: 150
-                }
-            }
-            replaceExit: Transition {
-                NumberAnimation {
-                    property: "opacity"
-                    from: 1
-                    to: 0
-                    duration: 150
-                }
-            }
-        }
-    }
-
-    Component {
-        id: flashPage
-        FlashPage {
-            objectName: "flashPage"
-            page: controller.operationPage // qmllint disable unqualified
-        }
-    }
-    Component {
-        id: comingSoonPage
-        ComingSoonPage {
-            objectName: "comingSoonPage"
-        }
-    }
-    Component {
-        id: emptyPage
-        Item {
-            objectName: "emptyPage"
+            kind: controller.pageKind
+            operationPage: controller.operationPage
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Atoms
 
 // The left-hand column of the main frame: one entry per page, the user card and the
 // toggle between the expanded look (icons and names) and the collapsed one (icons
