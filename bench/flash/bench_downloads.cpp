@@ -60,18 +60,9 @@ bool writeImages(const QString &root) {
 
 /// Seconds curl took for the four files, or -1 when it failed.
 double curlSeconds(const QString &curl, const FileServerProcess &server, const QString &into) {
-    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"),
-                          QStringLiteral("--fail"), QStringLiteral("--cacert"), server.caFile()};
-    for (const QString &path : serverPaths)
-        arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
-                  << QStringLiteral("https://") + server.hostAndPort() + path;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(curl, arguments);
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!server.fetchWithCurl(curl, serverPaths, into))
         return -1;
     return timer.nsecsElapsed() / 1e9;
 }

@@ -117,17 +117,9 @@ PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem
 double floorSeconds(const QString &curl, const FileServerProcess &server, const QString &into) {
     const PlatformDescription platform = PlatformDescription::current();
     const QString tool = QDir(into).filePath(platform.flasherFileName());
-    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"),
-                          QStringLiteral("--fail"), QStringLiteral("--cacert"), server.caFile()};
-    for (const QString &path : imagePaths + QStringList{platform.flasherServerPath()})
-        arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
-                  << QStringLiteral("https://") + server.hostAndPort() + path;
-    QProcess fetch;
-    fetch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    fetch.start(curl, arguments);
-    if (!fetch.waitForFinished(60'000) || fetch.exitStatus() != QProcess::NormalExit || fetch.exitCode() != 0)
+    if (!server.fetchWithCurl(curl, imagePaths + QStringList{platform.flasherServerPath()}, into))
         return -1;
     // curl saves without the execute bit, which the step sets as it saves.
     if (!QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
