@@ -13,11 +13,8 @@ class QScreen;
 /// was asked for, whether it may start now or how long it waits.
 class FrameHold {
 public:
-    /// Where frames are held, one frame is drawn every this many refreshes. Four (15
-    /// frames a second at 60 Hz) still turns a busy ring visibly; with Mesa's software
-    /// renderer each frame of the window costs about 10 ms of CPU, and three (20 a
-    /// second) made a run waiting on its tool cost 2 s of CPU every 10 s.
-    static constexpr int refreshesPerHeldFrame = 4;
+    /// Where frames are held, one frame is drawn every this many refreshes.
+    static constexpr int refreshesPerHeldFrame = 3;
 
     explicit FrameHold(qint64 refreshPeriodNs)
         : m_refreshPeriodNs(refreshPeriodNs) {}
@@ -68,7 +65,7 @@ public:
     explicit FramePacer(QQuickWindow *window);
 
     /// The next frame starts without waiting for the held rate: for a change a user
-    /// waits to see (a run's end), where a held frame would show it up to four
+    /// waits to see (a run's end), where a held frame would show it up to three
     /// refreshes late. Call it as the change is made; a frame already waiting goes once
     /// the event loop is back, after the change.
     void passNextFrame();

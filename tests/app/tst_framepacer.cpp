@@ -150,7 +150,7 @@ private slots:
         QQuickWindow window;
         window.resize(160, 120);
         window.setColor(Qt::darkGray);
-        // Held frames start four refreshes apart; a request within two of its frame
+        // Held frames start three refreshes apart; a request within two of its frame
         // must wait. One that a busy machine sends later proves nothing either way.
         const qreal refreshRate = qMax(window.screen()->refreshRate(), qreal(60));
         FrameWatch watch(&window, qint64(2e9 / refreshRate));
