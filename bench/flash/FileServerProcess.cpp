@@ -1,6 +1,8 @@
 #include "FileServerProcess.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -49,4 +51,17 @@ bool FileServerProcess::usable() const {
         return true;
     qCritical("the file server did not start");
     return false;
+}
+
+bool FileServerProcess::fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into) const {
+    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--fail"),
+                          QStringLiteral("--cacert"), m_caFile};
+    for (const QString &path : paths)
+        arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
+                  << QStringLiteral("https://") + hostAndPort() + path;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(curl, arguments);
+    return process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }

@@ -21,6 +21,9 @@ public:
     bool trustInThisProcess() const;
     /// Whether the server listens and this process trusts it; says why not otherwise.
     bool usable() const;
+    /// Fetches the paths one after another with one curl process, each saved under its
+    /// file name in `into`; false when curl failed.
+    bool fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into) const;
 
 private:
     QProcess m_process;

@@ -1,8 +1,9 @@
 // "Download Files" fetching four 16 MiB images from a loopback HTTPS server, next to
 // curl fetching the same four files from the same server, one after another, in the
 // same run, and next to the bare Qt network client fetching them into memory (what any
-// Qt program pays, without our step's checks and file writes). Rounds alternate
-// between the three; figures are medians.
+// Qt program pays, without our step's checks and file writes), and fetching and saving
+// them as the step saves them (the client and the disk, without the step's own work).
+// Rounds alternate between the four; figures are medians.
 //
 // The step runs in the real window over the real core. Its peak memory is the rise of
 // this process's peak resident memory over the step (the peak is reset just before
@@ -13,6 +14,7 @@
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
+#include "WholeFileWrite.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +32,7 @@ using namespace BenchMeasures;
 
 namespace {
 
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 constexpr qsizetype imageBytes = 16 * 1024 * 1024;
 const QStringList serverPaths = {
     QStringLiteral("/firmware.bin"),
@@ -55,25 +57,18 @@ bool writeImages(const QString &root) {
 
 /// Seconds curl took for the four files, or -1 when it failed.
 double curlSeconds(const QString &curl, const FileServerProcess &server, const QString &into) {
-    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"),
-                          QStringLiteral("--fail"), QStringLiteral("--cacert"), server.caFile()};
-    for (const QString &path : serverPaths)
-        arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
-                  << QStringLiteral("https://") + server.hostAndPort() + path;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer timer;
     timer.start();
-    process.start(curl, arguments);
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!server.fetchWithCurl(curl, serverPaths, into))
         return -1;
     return timer.nsecsElapsed() / 1e9;
 }
 
 /// Seconds a bare QNetworkAccessManager took to fetch the four files into memory,
-/// one after another, or -1 when one failed.
-double bareQtSeconds(const FileServerProcess &server) {
+/// one after another, or -1 when one failed. With a folder given, each body is also
+/// saved there as the step saves it, before the next request: what the client and the
+/// disk cost together, without the step's own work.
+double bareQtSeconds(const FileServerProcess &server, const QString &saveInto = {}) {
     QNetworkAccessManager network;
     QElapsedTimer timer;
     timer.start();
@@ -86,6 +81,9 @@ double bareQtSeconds(const FileServerProcess &server) {
         const QByteArray body = reply->readAll();
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError || body.size() != imageBytes)
+            return -1;
+        if (!saveInto.isEmpty() &&
+            !writeWholeFile(QDir(saveInto).filePath(QFileInfo(path).fileName()), body, false).written())
             return -1;
     }
     return timer.nsecsElapsed() / 1e9;
@@ -115,6 +113,8 @@ int main(int argc, char *argv[]) {
     std::vector<double> stepSeconds;
     std::vector<double> curlTimes;
     std::vector<double> bareQtTimes;
+    std::vector<double> bareQtSavingTimes;
+    QTemporaryDir bareQtTarget;
     std::vector<double> stepPeakMiB;
     // Without a reset (no writable /proc/self/clear_refs), the peak is the whole process's.
     bool peakResettable = true;
@@ -146,6 +146,13 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         bareQtTimes.push_back(bareQtTime);
+
+        const double bareQtSavingTime = bareQtSeconds(server, bareQtTarget.path());
+        if (bareQtSavingTime < 0) {
+            qCritical("the bare Qt client failed to fetch or save");
+            return 1;
+        }
+        bareQtSavingTimes.push_back(bareQtSavingTime);
     }
 
     const double totalMiB = serverPaths.size() * imageBytes / 1048576.0;
@@ -165,8 +172,16 @@ int main(int argc, char *argv[]) {
                  QStringLiteral(">= 0.8"), ratio >= 0.8);
     reportFigure(QStringLiteral("bare Qt client throughput / curl"), bareQtRate / curlRate,
                  QStringLiteral("x"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("Download Files throughput / bare Qt client"), stepRate / bareQtRate,
-                 QStringLiteral("x"), QStringLiteral("-"), true);
+    const double bareQtSavingRate = totalMiB / median(bareQtSavingTimes);
+    reportFigure(
+        QStringLiteral("bare Qt network client, the same 4 files, each saved as the step saves it (median of %1)")
+            .arg(rounds),
+        bareQtSavingRate, QStringLiteral("MiB/s"), QStringLiteral("-"), true);
+    const double toBareQt = stepRate / bareQtRate;
+    reportFigure(QStringLiteral("Download Files throughput / bare Qt client"), toBareQt, QStringLiteral("x"),
+                 QStringLiteral(">= 0.95"), toBareQt >= 0.95);
+    reportFigure(QStringLiteral("Download Files throughput / bare Qt client saving the files"),
+                 stepRate / bareQtSavingRate, QStringLiteral("x"), QStringLiteral("-"), true);
     if (peakResettable) {
         const double peak = median(stepPeakMiB);
         reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,

@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -32,7 +33,7 @@ namespace {
 
 const int rounds = qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS") > 0
                        ? qEnvironmentVariableIntValue("TESSARO_BENCH_ROUNDS")
-                       : 3;
+                       : 5;
 constexpr int measureMs = 10'000;
 
 /// Process ids of this process's children whose command name is the given one.
@@ -131,7 +132,10 @@ int main(int argc, char *argv[]) {
         QStringLiteral("CPU over 10 s idle on the Flash page, same window (median of %1)").arg(rounds),
         idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (median of %1)").arg(rounds),
-                 waitingCpu, QStringLiteral("s"), QStringLiteral("<= 2"), waitingCpu <= 2);
+                 waitingCpu, QStringLiteral("s"), QStringLiteral("<= 1.5"), waitingCpu <= 1.5);
+    const double worstCpu = *std::max_element(waiting.begin(), waiting.end());
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (worst of %1)").arg(rounds), worstCpu,
+                 QStringLiteral("s"), QStringLiteral("<= 1.5"), worstCpu <= 1.5);
     const double frameRate = median(waitingFrameRate);
     reportFigure(QStringLiteral("frames drawn per second while waiting (median)"), frameRate,
                  QStringLiteral("frames/s"), QStringLiteral("<= 60"), frameRate <= 60);

@@ -42,10 +42,12 @@ public:
         : m_frameFile(frameFile) {
         QFile::remove(frameFile);
         QFile::remove(swapCountFile());
+        QFile::remove(lastFrameFile());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TESSARO_BENCH_PROBE));
         environment.insert(QStringLiteral("TESSARO_BENCH_FIRST_FRAME_FILE"), frameFile);
         environment.insert(QStringLiteral("TESSARO_BENCH_SWAP_COUNT_FILE"), swapCountFile());
+        environment.insert(QStringLiteral("TESSARO_BENCH_LAST_FRAME_FILE"), lastFrameFile());
         environment.insert(settings);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program);
@@ -80,6 +82,12 @@ public:
         return std::nullopt;
     }
 
+    /// Milliseconds from the start to the latest frame so far; -1 before the first.
+    double lastFrameMs() const {
+        QFile file(lastFrameFile());
+        return file.open(QIODevice::ReadOnly) ? (file.readAll().trimmed().toLongLong() - m_startedNs) / 1e6 : -1;
+    }
+
     /// Buffer swaps so far, as the probe last wrote them (at most 100 ms old).
     long swaps() const {
         QFile file(swapCountFile());
@@ -100,6 +108,7 @@ public:
 
 private:
     QString swapCountFile() const { return m_frameFile + QStringLiteral(".swaps"); }
+    QString lastFrameFile() const { return m_frameFile + QStringLiteral(".last"); }
 
     QProcess m_process;
     QString m_frameFile;
@@ -133,6 +142,36 @@ IdleCost idleCost(const QString &program, const QString &frameFile, const QStrin
     const long swapsBefore = launch.swaps();
     QThread::sleep(idleSeconds);
     return {launch.cpuSeconds() - before, double(launch.swaps() - swapsBefore) / idleSeconds};
+}
+
+/// Start to the last frame of start-up: the window complete, everything built that
+/// is built without input, nothing more to draw. The minimal window's is its first.
+void reportCompleteWindow(const QString &program, const QString &minimal, const QString &frameFile) {
+    constexpr int starts = 5;
+    std::vector<double> programComplete, programFirst, minimalComplete;
+    for (int run = 0; run < starts; ++run) {
+        for (const QString &path : {program, minimal}) {
+            Launch launch(path, frameFile);
+            const std::optional<FirstFrame> first = launch.waitForFirstFrame();
+            if (!first)
+                return;
+            QThread::msleep(settleMilliseconds);
+            (path == program ? programComplete : minimalComplete).push_back(launch.lastFrameMs());
+            if (path == program)
+                programFirst.push_back(first->startMs);
+        }
+    }
+    const double complete = median(programComplete);
+    const double floor = median(minimalComplete);
+    reportFigure(QStringLiteral("start to the window complete (last frame of start-up), program (median of %1)")
+                     .arg(starts),
+                 complete, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("start to first frame, program, same runs (median of %1)").arg(starts),
+                 median(programFirst), QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("start to the window complete, minimal window, same runs (median of %1)").arg(starts),
+                 floor, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("window complete, program / minimal"), floor > 0 ? complete / floor : 0,
+                 QStringLiteral("x"), QStringLiteral("-"), true);
 }
 
 /// A first start after install, when the program's cache folder is empty, next to a
@@ -227,7 +266,7 @@ int main(int argc, char *argv[]) {
     reportFigure(QStringLiteral("start to first frame, minimal window (median of %1)").arg(startsPerProgram),
                  minimalStart, QStringLiteral("ms"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("start to first frame, program / minimal"), startRatio, QStringLiteral("x"),
-                 QStringLiteral("<= 1.3"), startRatio <= 1.3);
+                 QStringLiteral("<= 1.1"), startRatio <= 1.1);
     const double controlsStart = median(controlsSamples.startMs);
     reportFigure(
         QStringLiteral("start to first frame, minimal Material window with one Button (median of %1)")
@@ -244,7 +283,8 @@ int main(int argc, char *argv[]) {
     reportFigure(QStringLiteral("resident memory at first frame, minimal window"), minimalResident,
                  QStringLiteral("MiB"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("resident memory, program / minimal"), residentRatio, QStringLiteral("x"),
-                 QStringLiteral("<= 1.5"), residentRatio <= 1.5);
+                 QStringLiteral("<= 1.1"), residentRatio <= 1.1);
+    reportCompleteWindow(program, minimal, frameFile);
 
     const double programIdle = idleCost(program, frameFile).cpuSeconds;
     const double minimalIdle = idleCost(minimal, frameFile).cpuSeconds;

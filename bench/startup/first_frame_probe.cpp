@@ -7,6 +7,9 @@
 // TESSARO_BENCH_FIRST_FRAME_FILE as "<CLOCK_MONOTONIC ns> <VmRSS KiB>".
 // With TESSARO_BENCH_SWAP_COUNT_FILE set, the number of swaps so far is written there
 // as well, at most every 100 ms, so a reader can tell how many frames a span drew.
+// With TESSARO_BENCH_LAST_FRAME_FILE set, every swap writes its moment there as
+// "<CLOCK_MONOTONIC ns>", so once the window has stopped drawing the file tells when
+// its last frame came: the window as it stays, with everything built.
 // With TESSARO_BENCH_EXIT_AFTER_FIRST_FRAME set, the process ends right there, so a
 // profiler run (callgrind) covers exactly the start-up and nothing after it.
 #include <dlfcn.h>
@@ -79,6 +82,20 @@ void countSwap() {
     }
 }
 
+void noteLastSwap() {
+    static const char *path = std::getenv("TESSARO_BENCH_LAST_FRAME_FILE");
+    if (!path)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::string partial = std::string(path) + ".partial";
+    if (FILE *out = std::fopen(partial.c_str(), "w")) {
+        std::fprintf(out, "%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fclose(out);
+        std::rename(partial.c_str(), path);
+    }
+}
+
 template <typename Function> Function next(const char *name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -90,6 +107,7 @@ extern "C" void glXSwapBuffers(void *display, unsigned long drawable) {
     real(display, drawable);
     reportFirstFrame();
     countSwap();
+    noteLastSwap();
 }
 
 extern "C" unsigned int eglSwapBuffers(void *display, void *surface) {
@@ -97,5 +115,6 @@ extern "C" unsigned int eglSwapBuffers(void *display, void *surface) {
     const unsigned int result = real(display, surface);
     reportFirstFrame();
     countSwap();
+    noteLastSwap();
     return result;
 }

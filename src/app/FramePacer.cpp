@@ -90,15 +90,23 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event) {
     if (m_software.load(std::memory_order_relaxed))
         m_hold.hold();
     const qint64 now = m_clock.nsecsElapsed();
-    if (const qint64 wait = m_hold.beforeFrame(now); wait > 0) {
+    if (const qint64 wait = m_hold.beforeFrame(now); wait > 0 && !m_passNext) {
         m_release.start(int((wait + nsPerMs - 1) / nsPerMs));
         return true;
     }
+    m_passNext = false;
     m_hold.started(now);
     return false;
 }
 
+void FramePacer::passNextFrame() {
+    m_passNext = true;
+    if (m_release.isActive())
+        m_release.start(0);
+}
+
 void FramePacer::release() {
+    m_passNext = false;
     m_hold.started(m_clock.nsecsElapsed());
     m_releasing = true;
     QEvent request(QEvent::UpdateRequest);

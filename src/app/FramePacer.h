@@ -64,6 +64,12 @@ class FramePacer : public QObject {
 public:
     explicit FramePacer(QQuickWindow *window);
 
+    /// The next frame starts without waiting for the held rate: for a change a user
+    /// waits to see (a run's end), where a held frame would show it up to three
+    /// refreshes late. Call it as the change is made; a frame already waiting goes once
+    /// the event loop is back, after the change.
+    void passNextFrame();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -77,6 +83,7 @@ private:
     QTimer m_release;
     FrameHold m_hold;
     bool m_releasing = false;
+    bool m_passNext = false;
     // Set on the render thread once its context is known to draw in software.
     std::atomic<bool> m_software = false;
 };

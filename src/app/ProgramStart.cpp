@@ -62,7 +62,10 @@ bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
     engine.load(QUrl(QStringLiteral("qrc:/Tessaro/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
-    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()))
-        new FramePacer(window);
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+        auto *pacer = new FramePacer(window);
+        // A run's start and end (its "Complete" or "Failed") are shown at once.
+        QObject::connect(store.inProgProvider(), &RunFlag::inProgressChanged, pacer, &FramePacer::passNextFrame);
+    }
     return true;
 }

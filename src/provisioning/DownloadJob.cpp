@@ -128,8 +128,15 @@ std::optional<qint64> announcedBodyLength(const QNetworkReply *reply) {
 
 // What the network client may hold of a body before we have taken it; while it is
 // full the client stops reading from the connection, so a fast server cannot pile up
-// more in memory than the size limit lets through.
-constexpr qint64 readBufferSize = qint64(1) * 1024 * 1024;
+// more in memory than the size limit lets through. Each time it fills, the client's
+// network thread stops until this one has read, so a small one throttles a fast
+// transfer (1 MiB cost a loopback transfer about a sixth of its speed).
+constexpr qint64 readBufferSize = qint64(16) * 1024 * 1024;
+// The body is taken in pieces of at least this much (or the rest, once it is all in)
+// rather than at every few kilobytes that arrive: each take is a call into the client
+// and a size check.
+constexpr qint64 takeChunkSize = qint64(4) * 1024 * 1024;
+static_assert(takeChunkSize < readBufferSize, "a take must not wait for more than the client may hold");
 } // namespace
 
 void DownloadJob::get(const QUrl &url) {
@@ -147,7 +154,13 @@ void DownloadJob::get(const QUrl &url) {
     QNetworkReply *reply = m_network->get(httpRequest);
     reply->setReadBufferSize(readBufferSize);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { handleHeaders(reply); });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takeBody(reply); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->bytesAvailable() >= takeChunkSize)
+            takeBody(reply);
+        else if (isSuccess(reply))
+            // Not taken yet, but arrived: the figure follows the bytes, not the takes.
+            reportProgress(m_progress.receive(m_next, m_body.size() + reply->bytesAvailable()));
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
     // Only noted: the certificate stays refused, and the handshake fails after this.
     connect(reply, &QNetworkReply::sslErrors, this,
@@ -163,18 +176,26 @@ void DownloadJob::handleHeaders(QNetworkReply *reply) {
         return;
     }
     reportProgress(m_progress.begin(m_next, announcedBodyLength(reply)));
+    // Held whole anyway: room for all of it now spares copying it over as it grows.
+    if (announced.isValid())
+        m_body.reserve(qsizetype(announced.toLongLong()));
 }
 
 bool DownloadJob::takeBody(QNetworkReply *reply) {
+    const qint64 available = reply->bytesAvailable();
     if (!isSuccess(reply)) {
-        reply->readAll();
+        reply->skip(available);
         return true;
     }
-    if (m_body.size() + reply->bytesAvailable() > maximumFileSize) {
+    if (m_body.size() + available > maximumFileSize) {
         refuseOversized(reply);
         return false;
     }
-    m_body += reply->readAll();
+    // Read straight into the body's own room rather than through a copy of its own.
+    const qsizetype at = m_body.size();
+    m_body.resize(at + qsizetype(available));
+    const qint64 read = reply->read(m_body.data() + at, available);
+    m_body.resize(at + qsizetype(std::max<qint64>(read, 0)));
     reportProgress(m_progress.receive(m_next, m_body.size()));
     return true;
 }

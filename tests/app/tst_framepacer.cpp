@@ -1,6 +1,6 @@
 // The pacer on a real window drawn with OpenGL. Under Xvfb that is Mesa's software
 // renderer, which the pacer must recognise when the scene graph starts, and hold frames
-// from the first one. Where there is no OpenGL, or it draws on a graphics card, the
+// from the first one, except the one it is told to pass. Where there is no OpenGL, or it draws on a graphics card, the
 // test skips.
 #include "FramePacer.h"
 
@@ -81,6 +81,36 @@ private:
     int m_letThrough = 0;
 };
 
+/// Counts the update requests the pacer lets through and keeps them from the window:
+/// installed before the pacer, it is asked after it.
+class PassedRequests : public QObject {
+public:
+    explicit PassedRequests(QQuickWindow *window)
+        : m_window(window) {
+        window->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+    /// Sends a request as the window's animations do; true when it passed at once.
+    bool ask() {
+        const int before = m_count;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_window, &request);
+        return m_count > before;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != m_window || event->type() != QEvent::UpdateRequest)
+            return false;
+        ++m_count;
+        return true;
+    }
+
+private:
+    QQuickWindow *m_window;
+    int m_count = 0;
+};
+
 /// The name of the OpenGL renderer this process gets; empty without OpenGL.
 QByteArray openGlRenderer() {
     QOpenGLContext context;
@@ -157,6 +187,42 @@ private slots:
                                            "frames of a software renderer are not held from the first one")
                                 .arg(watch.letThrough())
                                 .arg(watch.promptRequests())));
+    }
+
+    // A change a user waits for is drawn without waiting for the held rate, and only
+    // that one frame: the next one is held again.
+    void aPassedFrameStartsAtOnce() {
+        QQuickWindow window;
+        window.resize(160, 120);
+        std::atomic<int> swapped = 0;
+        connect(
+            &window, &QQuickWindow::frameSwapped, &window, [&swapped] { ++swapped; }, Qt::DirectConnection);
+        PassedRequests passed(&window);
+        auto *pacer = new FramePacer(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(QTest::qWaitFor([&] { return swapped > 0; }, 30000), "the window drew no frame");
+
+        const qreal refreshRate = qMax(window.screen()->refreshRate(), qreal(60));
+        const qint64 promptNs = qint64(2e9 / refreshRate);
+        // A frame starts (a held request is let go by its timer): the clock starts with it.
+        const int before = passed.count();
+        QElapsedTimer sinceFrame;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (passed.count() == before)
+                    passed.ask();
+                sinceFrame.start();
+                return passed.count() > before;
+            },
+            30000));
+        pacer->passNextFrame();
+        const bool passedAtOnce = passed.ask();
+        const bool heldAgain = !passed.ask();
+        if (sinceFrame.nsecsElapsed() >= promptNs)
+            QSKIP("the machine was too busy to ask for frames quickly");
+        QVERIFY2(passedAtOnce, "the frame asked for right after another waited although it was to pass");
+        QVERIFY2(heldAgain, "the frame after the passed one was not held");
     }
 };
 
