@@ -807,7 +807,11 @@ private slots:
             faulty.body = "x";
             faulty.announcedLength = sizeLimit + 1;
         } else if (fault.startsWith("huge-streamed")) {
-            faulty.generatedBodyBytes = sizeLimit + 1;
+            // Under Wine the last bytes of a body that the server ends by closing now and
+            // then never reach the client (seen as a body of 128 MiB or less, taken whole),
+            // and a body without a length cannot show that: there the body goes well past
+            // the limit, so that the refusal comes before its end.
+            faulty.generatedBodyBytes = sizeLimit + (HttpsTestServer::runsUnderWine() ? 8 * 1024 * 1024 : 1);
         } else if (fault.startsWith("silent-answer")) {
             faulty.hang = true;
         } else if (fault.startsWith("silent-body")) {
