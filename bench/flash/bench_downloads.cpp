@@ -14,6 +14,7 @@
 #include "FileServerProcess.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
+#include "ServedRun.h"
 #include "WholeFileWrite.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace BenchMeasures;
@@ -95,19 +95,20 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     prepareApplication();
 
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    const QString curl = ServedRun::findCurl();
+    if (curl.isEmpty())
+        return 1;
     QTemporaryDir served;
     QTemporaryDir curlTarget;
-    if (curl.isEmpty() || !writeImages(served.path())) {
-        qCritical("needs curl and room for four 16 MiB images");
+    if (!writeImages(served.path())) {
+        qCritical("no room for four 16 MiB images");
         return 1;
     }
-    FileServerProcess server(served.path());
-    if (!server.usable())
+    ServedRun::PageOnServer setup(served.path());
+    if (!setup.ready())
         return 1;
-    FlashPageWindow page(server.hostAndPort());
-    if (!page.loaded())
-        return 1;
+    FileServerProcess &server = setup.server();
+    FlashPageWindow &page = setup.page();
     settle(1000);
 
     std::vector<double> stepSeconds;

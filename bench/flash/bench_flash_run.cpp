@@ -25,7 +25,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -139,22 +138,17 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     prepareApplication();
 
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    const QString curl = ServedRun::findCurl();
     QTemporaryDir served;
     QTemporaryDir floorTarget;
-    if (curl.isEmpty() || !ServedRun::layOut(served.path(), QStringLiteral(TESSARO_FAKE_FLASHER))) {
-        qCritical("needs curl and room for the served files");
+    if (curl.isEmpty() || !ServedRun::layOut(served.path(), QStringLiteral(TESSARO_FAKE_FLASHER)))
         return 1;
-    }
-    FileServerProcess server(served.path());
-    if (!server.usable())
+    ServedRun::PageOnServer setup(served.path());
+    if (!setup.ready())
         return 1;
-    FlashPageWindow page(server.hostAndPort());
-    ActionCardController *card = page.loaded() ? page.flashCard() : nullptr;
-    if (!card) {
-        qCritical("no action card on the Flash page");
-        return 1;
-    }
+    FileServerProcess &server = setup.server();
+    FlashPageWindow &page = setup.page();
+    ActionCardController *card = setup.card();
     const QString toolName = PlatformDescription::current().flasherFileName();
     if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"), toolScript) ||
         !ServedRun::writeFile(QDir(floorTarget.path()).filePath(toolName) + QStringLiteral(".script"), toolScript))

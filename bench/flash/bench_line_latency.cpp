@@ -9,7 +9,6 @@
 #include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
-#include "FileServerProcess.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
 #include "ServedRun.h"
@@ -128,15 +127,11 @@ int main(int argc, char *argv[]) {
     QTemporaryDir served;
     if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_BENCH_STAMPED_LINES)))
         return 1;
-    FileServerProcess server(served.path());
-    if (!server.usable())
+    ServedRun::PageOnServer setup(served.path());
+    if (!setup.ready())
         return 1;
-    FlashPageWindow page(server.hostAndPort());
-    ActionCardController *card = page.loaded() ? page.flashCard() : nullptr;
-    if (!card) {
-        qCritical("no action card on the Flash page");
-        return 1;
-    }
+    FlashPageWindow &page = setup.page();
+    ActionCardController *card = setup.card();
     settle(1000);
 
     std::vector<double> pageMedians, pageP99s, catMedians, catP99s, frameRates;

@@ -7,9 +7,9 @@
 #include "BenchReport.h"
 #include "CommandLog.h"
 #include "DownloadJob.h"
-#include "FileServerProcess.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
+#include "ServedRun.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -55,13 +55,11 @@ int main(int argc, char *argv[]) {
     QTemporaryDir served;
 
     for (const QString mode : {QStringLiteral("announced"), QStringLiteral("unannounced")}) {
-        FileServerProcess server(served.path(),
-                                 {QStringLiteral("/firmware.bin"), QString::number(bodyBytes), mode});
-        if (!server.usable())
+        ServedRun::PageOnServer setup(served.path(),
+                                      {QStringLiteral("/firmware.bin"), QString::number(bodyBytes), mode});
+        if (!setup.ready())
             return 1;
-        FlashPageWindow page(server.hostAndPort());
-        if (!page.loaded())
-            return 1;
+        FlashPageWindow &page = setup.page();
         settle(500);
 
         std::vector<double> peaks;

@@ -9,7 +9,6 @@
 #include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
-#include "FileServerProcess.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
 #include "ServedRun.h"
@@ -78,15 +77,11 @@ int main(int argc, char *argv[]) {
     QTemporaryDir served;
     if (!ServedRun::layOut(served.path(), QStringLiteral(TESSARO_FAKE_FLASHER)))
         return 1;
-    FileServerProcess server(served.path());
-    if (!server.usable())
+    ServedRun::PageOnServer setup(served.path());
+    if (!setup.ready())
         return 1;
-    FlashPageWindow page(server.hostAndPort());
-    ActionCardController *card = page.flashCard();
-    if (!card) {
-        qCritical("no action card on the Flash page");
-        return 1;
-    }
+    FlashPageWindow &page = setup.page();
+    ActionCardController *card = setup.card();
     // The downloaded tool plays this script: silence.
     const QString tool = QDir(page.supportPath()).filePath(PlatformDescription::current().flasherFileName());
     if (!writeFile(tool + QStringLiteral(".script"), "sleep 15000\n"))
