@@ -72,7 +72,10 @@ FramePacer::FramePacer(QQuickWindow *window)
     connect(window, &QWindow::screenChanged, this, &FramePacer::followScreen);
     followScreen(window->screen());
     const auto learnRenderer = [this] {
-        m_software.store(drawsInSoftware(m_window), std::memory_order_relaxed);
+        const bool software = drawsInSoftware(m_window);
+        m_software.store(software, std::memory_order_relaxed);
+        if (software)
+            QMetaObject::invokeMethod(this, &FramePacer::holdingFrames, Qt::QueuedConnection);
     };
     connect(window, &QQuickWindow::sceneGraphInitialized, this, learnRenderer, Qt::DirectConnection);
     if (window->isSceneGraphInitialized())

@@ -70,6 +70,11 @@ public:
     /// the event loop is back, after the change.
     void passNextFrame();
 
+signals:
+    /// The window draws in software: its frames are held from now on, each one costly.
+    /// Emitted on the window's thread once the scene graph has started.
+    void holdingFrames();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "ProgramStart.h"
 
+#include "BusyRing.h"
 #include "Fonts.h"
 #include "FramePacer.h"
 #include "Store.h"
@@ -66,6 +67,9 @@ bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
         auto *pacer = new FramePacer(window);
         // A run's start and end (its "Complete" or "Failed") are shown at once.
         QObject::connect(store.inProgProvider(), &RunFlag::inProgressChanged, pacer, &FramePacer::passNextFrame);
+        // Where each frame is drawn in software, a busy ring would otherwise have the
+        // whole window drawn at the held rate for as long as a run waits.
+        QObject::connect(pacer, &FramePacer::holdingFrames, pacer, [] { BusyRing::setStepping(true); });
     }
     return true;
 }

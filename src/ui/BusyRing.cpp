@@ -1,11 +1,13 @@
 #include "BusyRing.h"
 
 #include <QEasingCurve>
+#include <QList>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The style's indicator: the arc grows from 10 to 300 degrees in one phase and shrinks
@@ -20,6 +22,13 @@ constexpr int degreesPerTurn = 720;
 static_assert(BusyRing::cycleMs % (2 * phaseMs) == 0 && BusyRing::cycleMs % turnMs == 0);
 static_assert(BusyRing::cycleMs / (2 * phaseMs) * (maxSpan - minSpan) % 360 == 0);
 static_assert(BusyRing::cycleMs / turnMs * degreesPerTurn % 360 == 0);
+
+// Rings live on the GUI thread only.
+bool ringsStep = false;
+QList<BusyRing *> &allRings() {
+    static QList<BusyRing *> rings;
+    return rings;
+}
 } // namespace
 
 BusyRing::Arc BusyRing::arcAt(int elapsedMs) {
@@ -44,6 +53,42 @@ BusyRing::Arc BusyRing::arcAt(int elapsedMs) {
 BusyRing::BusyRing(QQuickItem *parent)
     : QQuickPaintedItem(parent) {
     setAntialiasing(true);
+    m_step.setInterval(stepMs);
+    connect(&m_step, &QTimer::timeout, this, &BusyRing::step);
+    allRings().append(this);
+    followStepping();
+}
+
+BusyRing::~BusyRing() {
+    allRings().removeOne(this);
+}
+
+void BusyRing::setStepping(bool stepping) {
+    if (ringsStep == stepping)
+        return;
+    ringsStep = stepping;
+    for (BusyRing *ring : std::as_const(allRings()))
+        ring->followStepping();
+}
+
+void BusyRing::followStepping() {
+    if (ringsStep == m_step.isActive())
+        return;
+    if (ringsStep) {
+        // On from where the view's animation left it.
+        m_elapsedAtClockStart = m_elapsed;
+        m_clock.start();
+        m_step.start();
+    } else {
+        m_step.stop();
+    }
+    emit steppingChanged();
+}
+
+void BusyRing::step() {
+    // The wall clock, not a count of steps: late timeouts on a busy machine do not
+    // slow the ring down.
+    setElapsed(int((m_elapsedAtClockStart + m_clock.elapsed()) % cycleMs));
 }
 
 void BusyRing::setLineWidth(qreal width) {

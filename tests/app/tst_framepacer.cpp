@@ -11,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -187,6 +188,17 @@ private slots:
                                            "frames of a software renderer are not held from the first one")
                                 .arg(watch.letThrough())
                                 .arg(watch.promptRequests())));
+    }
+
+    // The program has its busy rings step by themselves on this word.
+    void saysThatItHoldsFrames() {
+        QQuickWindow window;
+        window.resize(160, 120);
+        auto *pacer = new FramePacer(&window);
+        QSignalSpy holding(pacer, &FramePacer::holdingFrames);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(holding.count() > 0 || holding.wait(30000), "the pacer did not say that it holds frames");
     }
 
     // A change a user waits for is drawn without waiting for the held rate, and only

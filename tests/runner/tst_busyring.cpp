@@ -1,11 +1,14 @@
 #include "BusyRing.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 // The busy badge's arc: it grows and shrinks as it turns, and its animation loops
-// without a visible jump.
+// without a visible jump; where frames are costly it steps by itself, at a low rate.
 class TestBusyRing : public QObject {
     Q_OBJECT
 
@@ -42,7 +45,57 @@ private slots:
                      qPrintable(QStringLiteral("at %1 ms").arg(elapsed)));
         }
     }
+
+    // Where the rings step by themselves, each one, there before or made after, moves
+    // on the wall clock in steps at most stepsPerSecond a second, with no animation.
+    void stepsByItself_data() {
+        QTest::addColumn<bool>("madeBefore");
+        QTest::newRow("ring made before the rings step") << true;
+        QTest::newRow("ring made while they step") << false;
+    }
+    void stepsByItself() {
+        QFETCH(bool, madeBefore);
+        std::unique_ptr<BusyRing> ring;
+        if (madeBefore)
+            ring = std::make_unique<BusyRing>();
+        BusyRing::setStepping(true);
+        const auto stopStepping = qScopeGuard([] { BusyRing::setStepping(false); });
+        if (!madeBefore)
+            ring = std::make_unique<BusyRing>();
+        QVERIFY(ring->stepping());
+
+        QElapsedTimer clock;
+        QList<qint64> stepAt;
+        QList<int> elapsedAt;
+        connect(ring.get(), &BusyRing::elapsedChanged, ring.get(), [&] {
+            stepAt.append(clock.elapsed());
+            elapsedAt.append(ring->elapsed());
+        });
+        const int start = ring->elapsed();
+        clock.start();
+        QTest::qWait(1500);
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(stepAt.size() >= 3, qPrintable(QStringLiteral("%1 steps in 1.5 s").arg(stepAt.size())));
+        // No faster than the step rate: a timeout that came late is followed by one
+        // on time, but never by two at once.
+        QVERIFY2(stepAt.size() <= waited / BusyRing::stepMs + 1,
+                 qPrintable(QStringLiteral("%1 steps in %2 ms").arg(stepAt.size()).arg(waited)));
+        for (qsizetype i = 1; i < stepAt.size(); ++i)
+            QVERIFY2(stepAt[i] - stepAt[i - 1] >= BusyRing::stepMs / 2,
+                     qPrintable(QStringLiteral("steps %1 ms apart").arg(stepAt[i] - stepAt[i - 1])));
+        // The last step shows the time it was taken, however late it came.
+        const int moved = elapsedAt.last() - start;
+        QVERIFY2(std::abs(moved - stepAt.last()) <= 20,
+                 qPrintable(QStringLiteral("moved %1 ms at %2 ms").arg(moved).arg(stepAt.last())));
+        QVERIFY(waited - stepAt.last() < 1000);
+
+        BusyRing::setStepping(false);
+        QVERIFY(!ring->stepping());
+        const int still = ring->elapsed();
+        QTest::qWait(3 * BusyRing::stepMs);
+        QCOMPARE(ring->elapsed(), still);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestBusyRing)
+QTEST_MAIN(TestBusyRing)
 #include "tst_busyring.moc"

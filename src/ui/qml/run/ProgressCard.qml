@@ -201,7 +201,10 @@ Item {
                 anchors.fill: parent
                 lineWidth: 3
                 color: Material.accentColor
+                // Still while the ring steps by itself: a running animation would
+                // have the whole window drawn every frame.
                 NumberAnimation on elapsed {
+                    running: !ring.stepping
                     from: 0
                     to: ring.cycle
                     duration: ring.cycle
