@@ -41,6 +41,7 @@ QString chooseGraphicsBackend() {
     return {};
 #endif
 }
+
 // Qt Quick on Windows draws on a render thread of its own by default. Built with
 // MinGW, that thread's end is a fault: libgcc's emulated TLS frees the thread's
 // thread-local storage before libstdc++ runs the destructors of the objects in it, so
