@@ -47,6 +47,22 @@ echo "check-windows-build: built in $((SECONDS - started)) s"
 [ "$build_only" = 1 ] && exit 0
 
 # --- the tests, under Wine ---------------------------------------------------------------
+# The display comes first: Wine's desktop process, started with the prefix's server in
+# wine_prepare, is what puts the prefix's windows on it, so that a test can start the
+# program on the system's own platform (drawing with OpenGL) and close its window.
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "check-windows-build: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$display_file")"
+rm -f "$display_file"
+
 source "$root/scripts/wine-env.sh"
 wine_prepare "$build/wine-prefix" "$qt" "$build"
 
@@ -69,7 +85,7 @@ export WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
 cd "$build"
 status=0
 started=$SECONDS
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
+ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
 echo "check-windows-build: tests ran under Wine in $((SECONDS - started)) s"
 wine_stop
 exit "$status"

@@ -4,7 +4,8 @@
 # tessaro-tools.exe with an empty WINEPATH (so that only what the installer carried can
 # be loaded) under Xvfb, once in the light and once in the dark look, and saves each
 # first frame as a PNG that must be neither black nor one flat colour. Then it closes
-# the program, uninstalls silently and checks that nothing of the program is left in the
+# the program, whose process must end with its window (a copy left running is a
+# failure), uninstalls silently and checks that nothing of the program is left in the
 # prefix: no file, no Start-menu entry, no uninstall registry key.
 #
 # Usage: scripts/check-windows-installer.sh
@@ -148,12 +149,16 @@ first_frame() {
     sleep 0.1
   done
   if kill -0 "$app_pid" 2>/dev/null; then
-    # Seen under Wine: the window closes, the process stays. Not judged here; reported.
-    say "$look: WARNING: the window closed, but the process was still there 10 s later; ended with taskkill /f"
+    # A process that outlives its window is found by the next start as a copy that is
+    # already running. Ended here so that the prefix can be cleaned up after the failure.
     "$WINE" taskkill /f /im tessaro-tools.exe >/dev/null 2>&1 || true
+    wait "$app_pid" || true
+    app_pid=""
+    fail "$look: the window closed, but the process was still there 10 s later (ended with taskkill /f)"
   fi
   wait "$app_pid" || true
   app_pid=""
+  say "$look: the process ended with its window"
 }
 
 first_frame light 1

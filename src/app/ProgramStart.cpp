@@ -42,6 +42,21 @@ QString chooseGraphicsBackend() {
     return {};
 #endif
 }
+
+// Qt Quick on Windows draws on a render thread of its own by default. Built with
+// MinGW, that thread's end is a fault: libgcc's emulated TLS frees the thread's
+// thread-local storage before libstdc++ runs the destructors of the objects in it, so
+// the destructor of Qt's per-thread animation timer reads freed memory and crashes in
+// the thread's exit. The loader swallows the crash, but it leaves winpthreads' key lock
+// held, and the process then hangs for good in its own exit, after the window has
+// closed: the next start would find the old copy still running. Drawing on the GUI
+// thread makes no such thread. Whoever starts us can still choose (QSG_RENDER_LOOP).
+void drawOnTheGuiThread() {
+#if defined(Q_OS_WIN) && defined(Q_CC_MINGW)
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+#endif
+}
 } // namespace
 
 QString prepareApplication() {
@@ -50,6 +65,7 @@ QString prepareApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
+    drawOnTheGuiThread();
     QString note = chooseGraphicsBackend();
     // A backdrop material can only show through a window surface with an alpha channel.
     if (WindowBackdrop::isAvailable())

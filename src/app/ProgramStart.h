@@ -6,7 +6,8 @@ class QQmlApplicationEngine;
 class Store;
 
 /// What every start of the window does, shared by the program, the demo and the
-/// benchmarks so that they show exactly the same thing: names, style and fonts.
+/// benchmarks so that they show exactly the same thing: names, style and fonts, and
+/// for the MinGW build on Windows the render loop (see drawOnTheGuiThread).
 /// Call after the QGuiApplication exists. Returns the line to print when the start had
 /// to change how the window is drawn (see chooseGraphicsBackend), otherwise "".
 QString prepareApplication();

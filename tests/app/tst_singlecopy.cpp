@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int programWaitMs = 60000;
@@ -41,6 +45,14 @@ public:
         return finished.wait(programWaitMs);
     }
     QProcess &process() { return m_process; }
+#ifdef Q_OS_WIN
+    /// Draws on the system's own platform instead of the tests' offscreen one.
+    void onScreen() {
+        QProcessEnvironment environment = m_process.processEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(environment);
+    }
+#endif
     /// What the copy printed, with Windows' text-mode line ends read as plain line feeds.
     QByteArray printed() { return m_process.readAllStandardOutput().replace("\r\n", "\n"); }
 
@@ -129,7 +141,55 @@ private slots:
         QCOMPARE(running.process().state(), QProcess::Running);
     }
 
+#ifdef Q_OS_WIN
+    // Closing the window the way taskkill asks (WM_CLOSE) must end the process too: a
+    // copy that stays is what the next start finds, "already running, but did not answer".
+    void closingTheWindowEndsTheProcess() {
+        ProgramCopy copy(m_home);
+        copy.onScreen();
+        copy.start();
+        QVERIFY(copy.process().waitForStarted(programWaitMs));
+        const DWORD processId = copy.process().processId();
+        HWND window = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (window = visibleWindowOf(processId)) != nullptr,
+            qPrintable(QStringLiteral("no window of the program; it printed: ") +
+                       QString::fromLocal8Bit(copy.printed() + copy.process().readAllStandardError())),
+            programWaitMs);
+        // The process hung in its exit only after the window had drawn for a while: Qt
+        // Quick starts drawing (and its render thread, where there is one) once the
+        // window is shown. No sign tells that a frame is on the screen; a few seconds
+        // cover the first frames under Wine.
+        QTest::qWait(3000);
+        QVERIFY(PostMessageW(window, WM_CLOSE, 0, 0));
+        QVERIFY2(copy.waitForEnd(), "the window was asked to close, but the process did not end");
+        QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.process().exitCode(), 0);
+    }
+#endif
+
 private:
+#ifdef Q_OS_WIN
+    static HWND visibleWindowOf(DWORD processId) {
+        struct Search {
+            DWORD processId;
+            HWND found;
+        } search{processId, nullptr};
+        EnumWindows(
+            [](HWND candidate, LPARAM parameter) -> BOOL {
+                auto *search = reinterpret_cast<Search *>(parameter);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(candidate, &owner);
+                if (owner != search->processId || !IsWindowVisible(candidate))
+                    return TRUE;
+                search->found = candidate;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+#endif
+
     QTemporaryDir m_home;
 };
 
