@@ -160,7 +160,14 @@ Item {
                 mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 3 * 120);
                 // A slow machine may start the move only after the wheel event's return.
                 tryVerify(() => !newestLineInView(lines), 2000, "the wheel moved the view up");
-                tryVerify(() => !lines.moving);
+                // Settled: not moving, and in the same place at two looks in a row (a
+                // slow machine may be between two steps of the move at the first).
+                let lastY = NaN;
+                tryVerify(() => {
+                    const settled = !lines.moving && lines.contentY === lastY;
+                    lastY = lines.contentY;
+                    return settled;
+                }, 2000, "the view came to rest");
                 shownLine = lines.indexAt(10, lines.contentY + 1)
             }
             console.width = data.width;
