@@ -130,6 +130,18 @@ Item {
             compare(lines.itemAtIndex(200).text, "newest");
         }
 
+        // Waits until the view holds still where `condition` says: not moving, and in the
+        // same place at two looks in a row (on a slow machine the first may fall between
+        // two steps of a move).
+        function waitUntilAtRest(lines, condition, message) {
+            let lastY = NaN;
+            tryVerify(() => {
+                const still = !lines.moving && lines.contentY === lastY;
+                lastY = lines.contentY;
+                return still && condition();
+            }, 2000, message);
+        }
+
         // Lines long enough to wrap differently at each width.
         function publishWrappingLines(count) {
             for (let i = 0; i < count; ++i)
@@ -153,21 +165,16 @@ Item {
                                                   width: data.from ?? 450, height: 400 });
             const lines = findChild(console, "lines");
             publishWrappingLines(60);
-            tryVerify(() => newestLineInView(lines), 2000);
+            // At rest on the newest line: the console's glide to it has ended too (a wheel
+            // turned during the glide is overtaken by it, which pins the view again).
+            waitUntilAtRest(lines, () => newestLineInView(lines), "the view rests on the newest line");
             let shownLine = -1;
             if (data.scrolledUp) {
                 // Scrolled up by hand, with the mouse wheel.
                 mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 3 * 120);
                 // A slow machine may start the move only after the wheel event's return.
                 tryVerify(() => !newestLineInView(lines), 2000, "the wheel moved the view up");
-                // Settled: not moving, and in the same place at two looks in a row (a
-                // slow machine may be between two steps of the move at the first).
-                let lastY = NaN;
-                tryVerify(() => {
-                    const settled = !lines.moving && lines.contentY === lastY;
-                    lastY = lines.contentY;
-                    return settled;
-                }, 2000, "the view came to rest");
+                waitUntilAtRest(lines, () => true, "the view came to rest");
                 shownLine = lines.indexAt(10, lines.contentY + 1)
             }
             console.width = data.width;
