@@ -5,6 +5,11 @@
 #include <QFontDatabase>
 
 bool registerBundledFonts() {
+    // Where the system has the same families, the faces registered last are the ones
+    // drawn. The system's are read in lazily, so without this they would come after
+    // ours and win: other versions of the faces than we tested with, and here and there
+    // a compressed copy (WOFF2) that takes longer to open than the plain face we ship.
+    QFontDatabase::families();
     bool allLoaded = true;
     const QDir fonts(QStringLiteral(":/fonts"));
     const QStringList files = fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files);
