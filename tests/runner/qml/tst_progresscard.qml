@@ -153,6 +153,11 @@ Item {
             const box = findChild(row, "box");
             compare(row.raised, data.raised);
             compare(findChild(row, "shadow").visible, data.raised);
+            // The shape behind it is built only for a row that has risen.
+            const shape = findChild(row, "shadowShape");
+            compare(shape !== null, data.raised);
+            if (data.raised)
+                compare(shape.radius, box.radius);
             verify(Qt.colorEqual(box.color, data.raised ? Theme.opaqueCardColor : Theme.flatRowColor));
             compare(box.radius, 5);
             compare(box.height, 65);

@@ -33,8 +33,10 @@ Item {
     Accessible.name: spokenName
 
     // The shadow of the raised row's shape, drawn once and kept: the busy indicator
-    // turning inside the row never redraws it.
-    RoundedShadow {
+    // turning inside the row never redraws it. Its shader is built the first time the
+    // row rises: no row is raised when the window opens.
+    Item {
+        id: shadow
         objectName: "shadow"
         anchors.fill: box
         // Comes and goes with the background, over the same 200 ms.
@@ -46,9 +48,30 @@ Item {
                 easing.type: Easing.Linear
             }
         }
-        radius: box.radius
-        deviation: 3.3
-        color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
+
+        Loader {
+            id: shape
+            anchors.fill: parent
+            // Kept once built, for the next time the row rises.
+            property bool built: false
+            active: built || shadow.visible
+            onLoaded: built = true
+            sourceComponent: shadowShape
+        }
+        Component {
+            id: shadowShape
+            RoundedShadow {
+                objectName: "shadowShape"
+                deviation: 3.3
+                color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
+            }
+        }
+        Binding {
+            target: shape.item
+            property: "radius"
+            value: box.radius
+            when: shape.item !== null
+        }
     }
 
     Rectangle {
