@@ -9,14 +9,21 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QThread>
 #include <QUrl>
+
+#include <memory>
+
+#if QT_CONFIG(opengl)
+#include <QOpenGLContext>
+#endif
 
 #ifdef Q_OS_WIN
 #include "Direct3DShaders.h"
-
-#include <QSGRendererInterface>
 #endif
 
 namespace {
@@ -57,6 +64,42 @@ void drawOnTheGuiThread() {
         qputenv("QSG_RENDER_LOOP", "basic");
 #endif
 }
+
+// On X11, Qt Quick's first window asks the graphics driver whether OpenGL may draw on
+// a thread of its own; to answer, Qt loads the driver (Mesa's with its shader compiler)
+// and makes a trial context, a quarter of the time to the first frame here. The
+// driver can be loaded without the window, so a thread of its own does it while the
+// window's QML is compiled, and Qt then finds it loaded. The window is made only once
+// that thread is done: Qt sets up its OpenGL support on first use, and two threads must
+// never do that at once. Elsewhere (Direct3D on Windows, Wayland, the tests' offscreen
+// platform) the window asks nothing of the kind, and nothing is started.
+class GraphicsDriverLoad {
+public:
+    GraphicsDriverLoad() {
+#if QT_CONFIG(opengl)
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+            return;
+        m_thread.reset(QThread::create([] {
+            QOpenGLContext context;
+            context.create();
+        }));
+        m_thread->start();
+#endif
+    }
+    ~GraphicsDriverLoad() { finish(); }
+    GraphicsDriverLoad(const GraphicsDriverLoad &) = delete;
+    GraphicsDriverLoad &operator=(const GraphicsDriverLoad &) = delete;
+
+    void finish() {
+        if (m_thread)
+            m_thread->wait();
+        m_thread.reset();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
 } // namespace
 
 QString prepareApplication() {
@@ -74,9 +117,15 @@ QString prepareApplication() {
 }
 
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
+    const QUrl mainWindow(QStringLiteral("qrc:/Tessaro/Shell/Main.qml"));
+    GraphicsDriverLoad driverLoad;
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);
-    engine.load(QUrl(QStringLiteral("qrc:/Tessaro/Shell/Main.qml")));
+    // Compiled, with everything it imports, while the driver loads. The engine keeps
+    // what it compiled, so the load below only makes the window.
+    const QQmlComponent compiled(&engine, mainWindow);
+    driverLoad.finish();
+    engine.load(mainWindow);
     if (engine.rootObjects().isEmpty())
         return false;
     if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
