@@ -58,7 +58,12 @@ if(NOT EXISTS "${_mono_pkg}")
     endif()
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(subset latin latin-ext)
+# The package splits the face by script into files that share one family and style. Qt
+# draws with one face per family and style, whichever of them it took last, so the
+# Latin-extended file would hide the Latin one and hand every ordinary letter to some
+# other font. The Latin one has every character the flashing tool prints (and
+# Latin-1); a rarer letter in a path falls back to the system's monospace face.
+foreach(subset latin)
     set(_ttf "${TESSARO_FONT_DIR}/UbuntuMono-${subset}.ttf")
     if(NOT EXISTS "${_ttf}")
         file(ARCHIVE_EXTRACT INPUT "${_mono_pkg}" DESTINATION "${TESSARO_FONT_DIR}/pkg"

@@ -52,11 +52,16 @@ Item {
         Loader {
             id: shape
             anchors.fill: parent
-            // Kept once built, for the next time the row rises.
-            property bool built: false
-            active: built || shadow.visible
-            onLoaded: built = true
+            active: false
             sourceComponent: shadowShape
+        }
+        // Built the first time it shows, and kept for the next time the row rises.
+        Binding {
+            target: shape
+            property: "active"
+            value: true
+            when: shadow.visible
+            restoreMode: Binding.RestoreNone
         }
         Component {
             id: shadowShape
