@@ -23,7 +23,8 @@ Item {
             lines.positionViewAtEnd();
     }
 
-    // A view scrolled up keeps the line at its top while the lines re-wrap.
+    // A view scrolled up keeps the line at its top while the lines re-wrap or the view
+    // changes height.
     function keepPlace() {
         if (empty || lines.pinned || lines.moving || lines.topLine < 0)
             return;
@@ -103,7 +104,12 @@ Item {
             keepPlaceSoon.restart();
             holdEndSoon.restart();
         }
-        onHeightChanged: holdEndSoon.restart()
+        // Lower or higher, the view is laid out anew, and the list's estimate of the
+        // rows above it can move the lines under it.
+        onHeightChanged: {
+            keepPlaceSoon.restart();
+            holdEndSoon.restart();
+        }
         onContentHeightChanged: holdEndSoon.restart()
 
         ScrollBar.vertical: ScrollBar {
