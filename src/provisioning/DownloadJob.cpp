@@ -25,6 +25,9 @@ DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandL
     , m_supportDirectory(std::move(directory))
     , m_done(std::move(done)) {}
 
+// Dropped midway (its StepRuns went first), the job takes its half-written file with it.
+DownloadJob::~DownloadJob() = default;
+
 void DownloadJob::start() {
     m_network = new QNetworkAccessManager(this);
     sendNext();
@@ -141,6 +144,10 @@ static_assert(takeChunkSize < readBufferSize, "a take must not wait for more tha
 
 void DownloadJob::get(const QUrl &url) {
     m_body.clear();
+    m_savingBegun = false;
+    m_file.reset();
+    m_directoryFailure.reset();
+    m_digest.reset();
     m_sslErrors.clear();
     QNetworkRequest httpRequest(url);
     // Redirects are followed here rather than inside the client, so that only https
@@ -179,6 +186,25 @@ void DownloadJob::handleHeaders(QNetworkReply *reply) {
     // Held whole anyway: room for all of it now spares copying it over as it grows.
     if (announced.isValid())
         m_body.reserve(qsizetype(announced.toLongLong()));
+    beginSaving();
+}
+
+void DownloadJob::beginSaving() {
+    if (std::exchange(m_savingBegun, true))
+        return;
+    const DownloadRequest &request = m_requests.at(m_next);
+    if (!request.expectedSha256.isEmpty())
+        m_digest.emplace(QCryptographicHash::Sha256);
+    if (m_directory.isEmpty()) {
+        // A failure here is the saving's, told once the body is in, as a failed write is.
+        const Result<QString> lookup = m_supportDirectory.locate();
+        if (!lookup.ok()) {
+            m_directoryFailure = lookup.failure();
+            return;
+        }
+        m_directory = lookup.value();
+    }
+    m_file = std::make_unique<StreamedFileWrite>(QDir(m_directory).filePath(request.fileName), request.executable);
 }
 
 bool DownloadJob::takeBody(QNetworkReply *reply) {
@@ -191,11 +217,18 @@ bool DownloadJob::takeBody(QNetworkReply *reply) {
         refuseOversized(reply);
         return false;
     }
-    // Read straight into the body's own room rather than through a copy of its own.
+    beginSaving();
+    // Read straight into the body's own room rather than through a copy of its own. The
+    // body stays whole in memory although the file is written as it comes: a replace
+    // that is refused takes the written file with it, and the retry writes it again.
     const qsizetype at = m_body.size();
     m_body.resize(at + qsizetype(available));
-    const qint64 read = reply->read(m_body.data() + at, available);
-    m_body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    const qint64 read = std::max<qint64>(reply->read(m_body.data() + at, available), 0);
+    m_body.resize(at + qsizetype(read));
+    if (m_file)
+        m_file->append(m_body.constData() + at, read);
+    if (m_digest)
+        m_digest->addData(QByteArrayView(m_body.constData() + at, qsizetype(read)));
     reportProgress(m_progress.receive(m_next, m_body.size()));
     return true;
 }
@@ -255,11 +288,9 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     if (!takeBody(reply))
         return;
 
-    const QByteArray body = std::exchange(m_body, {});
     const DownloadRequest &request = m_requests.at(m_next);
-    if (!request.expectedSha256.isEmpty()) {
-        const QString digest =
-            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    if (m_digest) {
+        const QString digest = QString::fromLatin1(m_digest->result().toHex());
         if (digest != request.expectedSha256) {
             finish(StepOutcome::error(
                 QStringLiteral(
@@ -271,32 +302,31 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     }
     if (m_log)
         m_log->publish(QStringLiteral("Saving file..."));
-    if (m_directory.isEmpty()) {
-        const Result<QString> lookup = m_supportDirectory.locate();
-        if (!lookup.ok()) {
-            fail(lookup.failure());
-            return;
-        }
-        m_directory = lookup.value();
+    if (m_directoryFailure) {
+        fail(*m_directoryFailure);
+        return;
     }
     if (m_log)
         m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
-    saveAndContinue(body, 1);
+    saveAndContinue(1);
 }
 
-void DownloadJob::saveAndContinue(const QByteArray &body, int attempt) {
+void DownloadJob::saveAndContinue(int attempt) {
     const DownloadRequest &request = m_requests.at(m_next);
+    // The first attempt puts in place the file written while the body came; a retry
+    // writes the body again from memory.
     const WholeFileWrite written =
-        writeWholeFile(QDir(m_directory).filePath(request.fileName), body, request.executable);
+        m_file ? std::exchange(m_file, {})->commit()
+               : writeWholeFile(QDir(m_directory).filePath(request.fileName), m_body, request.executable);
     if (written.status == WholeFileWrite::Status::ReplaceRefused && attempt < replaceAttempts) {
-        QTimer::singleShot(replaceRetryInterval, this,
-                           [this, body, attempt] { saveAndContinue(body, attempt + 1); });
+        QTimer::singleShot(replaceRetryInterval, this, [this, attempt] { saveAndContinue(attempt + 1); });
         return;
     }
     if (!written.written()) {
         fail({QStringLiteral("Could not save %1: %2").arg(request.fileName, written.cause)});
         return;
     }
+    m_body.clear();
     ++m_next;
     sendNext();
 }
@@ -313,6 +343,8 @@ void DownloadJob::fail(const Failure &failure) {
 }
 
 void DownloadJob::finish(StepOutcome outcome) {
+    // A file not yet in place is dropped before anyone is told the step ended.
+    m_file.reset();
     if (m_network) {
         m_network->disconnect(this);
         for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())

@@ -7,6 +7,7 @@
 #include "SupportDirectory.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,11 +15,14 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 class CommandLog;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
+class StreamedFileWrite;
 
 /// One file to fetch from the firmware server and save in the support directory.
 struct DownloadRequest {
@@ -31,7 +35,9 @@ struct DownloadRequest {
 };
 
 /// Fetches a list of files one after another over HTTPS and saves each one whole,
-/// writing the download step's lines into the page's log. It stops at the first
+/// writing the download step's lines into the page's log. A file is written next to its
+/// place while it arrives and put in place once it came whole, so the disk works while
+/// the transfer goes on. It stops at the first
 /// failure, which it writes as one line that names the file and the cause; files
 /// saved before it stay saved. A body larger than maximumFileSize is
 /// refused before it fills the memory, and a server that sends nothing for the idle
@@ -62,6 +68,7 @@ public:
 
     DownloadJob(QString host, QList<DownloadRequest> requests, CommandLog *log, PlatformDescription platform,
                 SupportDirectory directory, ActionItem::Completion done, QObject *parent = nullptr);
+    ~DownloadJob() override;
 
     /// Each request fails once it has received nothing for this long; none: no limit.
     void setIdleTimeout(std::chrono::milliseconds timeout) {
@@ -78,14 +85,17 @@ private:
     void get(const QUrl &url);
     /// The answer's status line and headers are in: a body announced too large is refused here.
     void handleHeaders(QNetworkReply *reply);
+    /// Opens the file a 200 answer's body goes into as it arrives (once per answer), and
+    /// the digest it is checked by.
+    void beginSaving();
     /// Takes what has arrived of a 200 answer's body; other bodies are read and dropped.
     /// False once the file turned out too large (the job has then finished).
     bool takeBody(QNetworkReply *reply);
     void handleReply(QNetworkReply *reply);
     /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
     void refuseOversized(QNetworkReply *reply);
-    /// Saves the current request's body, then moves on to the next request.
-    void saveAndContinue(const QByteArray &body, int attempt);
+    /// Puts the current request's file in place, then moves on to the next request.
+    void saveAndContinue(int attempt);
     void reportProgress(bool changed);
     /// Writes the failure's line and fails the step.
     void fail(const Failure &failure);
@@ -101,12 +111,21 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     qsizetype m_next = 0;
-    /// Looked up at the first save and reused for the rest of the run.
+    /// Looked up at the first 200 answer and reused for the rest of the run.
     QString m_directory;
     /// Redirects followed for the current file.
     int m_redirects = 0;
     /// The current answer's body as far as it has arrived; kept only for a 200 answer.
     QByteArray m_body;
+    /// Whether the current answer's file has been opened (or failed to be).
+    bool m_savingBegun = false;
+    /// The current file as it is being written; none before a 200 answer, after a
+    /// failure and once it is in place.
+    std::unique_ptr<StreamedFileWrite> m_file;
+    /// Why the support directory could not be had, told where the file would be saved.
+    std::optional<Failure> m_directoryFailure;
+    /// The current body's SHA-256 so far, when the request expects one.
+    std::optional<QCryptographicHash> m_digest;
     /// What the TLS layer held against the current server's certificate, if anything.
     QList<QSslError> m_sslErrors;
     DownloadProgress m_progress;

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QSaveFile;
+
 struct WholeFileWrite {
     enum class Status {
         Written,
@@ -20,7 +24,33 @@ struct WholeFileWrite {
     bool written() const { return status == Status::Written; }
 };
 
-/// Writes `bytes` next to `path` and puts the file in place only once it is whole, so
-/// that a failure at any point leaves the old file as it was. An executable file is
-/// runnable by its owner only, from the moment it is in place.
+/// A file written piece by piece while its bytes still come, next to `path`, and put in
+/// place only by commit(), once it is whole, so that a failure at any point leaves the
+/// old file as it was. An executable file is runnable by its owner only, from the
+/// moment it is in place. Nothing of it is left behind unless committed: dropping the
+/// object removes what was written.
+class StreamedFileWrite {
+public:
+    StreamedFileWrite(const QString &path, bool executable);
+    ~StreamedFileWrite();
+    StreamedFileWrite(const StreamedFileWrite &) = delete;
+    StreamedFileWrite &operator=(const StreamedFileWrite &) = delete;
+
+    /// Adds bytes at the end. After the first failure it writes nothing more (what was
+    /// written is dropped at once); commit() tells why.
+    void append(const char *bytes, qint64 size);
+    /// Puts the file in place, or says why it was not: the first failure of the open or
+    /// a write, else that of the sync and the replace. The object is spent after it.
+    WholeFileWrite commit();
+
+private:
+    void failWith(WholeFileWrite failure);
+
+    std::unique_ptr<QSaveFile> m_file;
+    /// The first failure; while there is none, m_file is open.
+    WholeFileWrite m_failure;
+};
+
+/// Writes `bytes` next to `path` and puts the file in place only once it is whole (one
+/// StreamedFileWrite given all of it).
 WholeFileWrite writeWholeFile(const QString &path, const QByteArray &bytes, bool executable);

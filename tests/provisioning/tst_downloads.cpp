@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "StepList.h"
 #include "StepRun.h"
+#include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
 
@@ -34,6 +35,8 @@
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using Response = HttpsTestServer::Response;
@@ -299,6 +302,41 @@ private:
     QSemaphore m_ready;
 };
 
+/// The support directory's entries other than `name`.
+QStringList besides(const QString &directory, const QString &name) {
+    QStringList entries = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    entries.removeAll(name);
+    return entries;
+}
+
+/// The sizes of the files in `directory` other than `name`, each once: those with a name
+/// there, and on Linux also those this process holds open without one. A file that is
+/// still being written has no name in the directory there until it is put in place.
+QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
+    QMap<QByteArray, qint64> sizes; // by path
+    for (const QString &other : besides(directory, name)) {
+        const QString path = QDir(directory).filePath(other);
+        sizes.insert(QFile::encodeName(path), QFileInfo(path).size());
+    }
+#ifdef Q_OS_LINUX
+    const QByteArray inDirectory = QFile::encodeName(QDir(directory).absolutePath()) + '/';
+    const QDir openFiles(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : openFiles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(openFiles.filePath(fd));
+        char target[4096];
+        const ssize_t length = readlink(link.constData(), target, sizeof target);
+        const QByteArray path(target, std::max<ssize_t>(length, 0));
+        // An unnamed file reads as "<directory>/#<inode> (deleted)".
+        struct stat status {};
+        if (path.startsWith(inDirectory) && !path.mid(inDirectory.size()).contains('/') &&
+            path != inDirectory + QFile::encodeName(name) && !sizes.contains(path) &&
+            ::stat(link.constData(), &status) == 0)
+            sizes.insert(path, qint64(status.st_size));
+    }
+#endif
+    return sizes.values();
+}
+
 /// A loopback port with nothing listening on it.
 QString closedHost() {
     QTcpServer probe;
@@ -536,16 +574,29 @@ private slots:
     void flasherDigest_data() {
         QTest::addColumn<QString>("configured"); // "<match>" stands for the body's real digest
         QTest::addColumn<bool>("saved");
-        QTest::newRow("no check configured") << "" << true;
-        QTest::newRow("matching digest") << "<match>" << true;
-        QTest::newRow("matching digest in upper case") << "<MATCH>" << true;
-        QTest::newRow("other digest") << QString(64, QLatin1Char('0')) << false;
+        // 0: a short body; else one this large, coming in pieces, which the step takes
+        // (and writes, and adds to the digest) in more than one go while it arrives.
+        QTest::addColumn<int>("largeBodyBytes");
+        QTest::newRow("no check configured") << "" << true << 0;
+        QTest::newRow("matching digest") << "<match>" << true << 0;
+        QTest::newRow("matching digest in upper case") << "<MATCH>" << true << 0;
+        QTest::newRow("other digest") << QString(64, QLatin1Char('0')) << false << 0;
+        QTest::newRow("matching digest, body taken in pieces") << "<match>" << true << 9 * 1024 * 1024 + 7;
+        QTest::newRow("other digest, body taken in pieces")
+            << QString(64, QLatin1Char('0')) << false << 9 * 1024 * 1024 + 7;
     }
 
     void flasherDigest() {
         QFETCH(QString, configured);
         QFETCH(bool, saved);
-        const QByteArray body("the real tool");
+        QFETCH(int, largeBodyBytes);
+        QByteArray body("the real tool");
+        if (largeBodyBytes > 0) {
+            // No two pieces alike, so a piece counted twice or left out changes the digest.
+            body.resize(largeBodyBytes);
+            for (int i = 0; i < largeBodyBytes; ++i)
+                body[i] = char((i * 7 + i / 4093) % 251);
+        }
         const QString digest =
             QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
         configured.replace(QStringLiteral("<match>"), digest);
@@ -554,7 +605,13 @@ private slots:
         Harness h;
         QVERIFY(h.listening());
         h.configure(h.server().hostAndPort(), configured);
-        h.server().setRoutes({{"/utils/linux/flasher", Response::ok(body)}});
+        Response answer = Response::ok(body);
+        if (largeBodyBytes > 0) {
+            // Paced, so that more than one take's worth arrives before the end.
+            answer.pieces = 4;
+            answer.pieceInterval = std::chrono::milliseconds(60);
+        }
+        h.server().setRoutes({{"/utils/linux/flasher", answer}});
         QVERIFY(QDir().mkpath(h.directory()));
         writeFile(h.filePath("flasher"), "earlier tool");
 
@@ -703,6 +760,86 @@ private slots:
                                                           plain.url("/flasher").toString() + ", which is not HTTPS"}));
     }
 
+    // The file is written while a 200 answer's body comes, next to the old one; no other
+    // answer's body is ever written anywhere, however long it takes to arrive.
+    void onlyA200AnswerIsWrittenWhileItArrives_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("written"); // a file besides the old one while the body came
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("redirect") << 302 << false;
+        QTest::newRow("404") << 404 << false;
+    }
+
+    void onlyA200AnswerIsWrittenWhileItArrives() {
+        QFETCH(int, status);
+        QFETCH(bool, written);
+        Harness h;
+        QVERIFY(h.listening());
+        Response slow = status == 302 ? Response::redirect(h.server().url("/moved").toEncoded())
+                                      : Response::withStatus(status, status == 200 ? "OK" : "Not Found");
+        slow.body = QByteArray(3000, 'b');
+        slow.pieces = 4;
+        slow.pieceInterval = std::chrono::milliseconds(150);
+        h.server().setRoutes({{"/utils/linux/flasher", slow},
+                              {"/moved", Response::withStatus(404, "Not Found", "moved and gone")}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const ActionItem *step = findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+        QVERIFY(step);
+        auto outcome = std::make_shared<std::optional<StepOutcome>>();
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
+                  [outcome](StepOutcome o) { *outcome = o; });
+        bool seen = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!outcome->has_value() && clock.elapsed() < 60000) {
+            seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
+            QTest::qWait(5);
+        }
+        QVERIFY2(outcome->has_value(), "the download never ended");
+        QCOMPARE((*outcome)->succeeded(), status == 200);
+        QCOMPARE(seen, written);
+        QCOMPARE(readFile(h.filePath("flasher")), status == 200 ? slow.body : QByteArray("old tool"));
+        QCOMPARE(filesBeingWritten(h.directory(), "flasher"), QList<qint64>{});
+    }
+
+    // A download still going when its owner goes (the program ends) is dropped, and takes
+    // the part of the file it has written with it; the old file stays as it was.
+    void aDownloadDroppedMidwayLeavesTheOldFile() {
+        Harness h;
+        QVERIFY(h.listening());
+        Response slow = Response::ok(QByteArray(12 * 1024 * 1024, 'n'));
+        slow.pieces = 4;
+        slow.pieceInterval = std::chrono::milliseconds(500);
+        h.server().setRoutes({{"/utils/linux/flasher", slow}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        auto runs = std::make_unique<StepRuns>();
+        bool completed = false;
+        DownloadRequest tool{"/utils/linux/flasher", "flasher", {}};
+        tool.executable = true;
+        (new DownloadJob(h.server().hostAndPort(), {tool}, &h.log(), PlatformDescription::forLinux(),
+                         SupportDirectory(h.directory()), [&completed](StepOutcome) { completed = true; },
+                         runs.get()))
+            ->start();
+        // Two of the four pieces are in: more than the step takes at once, so part of the
+        // body is on the disk.
+        const auto partlyWritten = [&] {
+            const QList<qint64> sizes = filesBeingWritten(h.directory(), "flasher");
+            return sizes.size() == 1 && sizes.constFirst() > 0;
+        };
+        QVERIFY2(QTest::qWaitFor(partlyWritten, 60000), "no part of the file was written while it came");
+        QVERIFY(!completed);
+
+        runs.reset();
+        QCOMPARE(filesBeingWritten(h.directory(), "flasher"), QList<qint64>{});
+        QCOMPARE(besides(h.directory(), "flasher"), QStringList{});
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
+        QVERIFY(!completed);
+    }
+
     // Errors of the transfer or the disk: false, the log keeps what it had, and one
     // line names the file and the cause the network or the file system gave.
     void failuresSayWhy_data() {
@@ -732,6 +869,12 @@ private slots:
             << QStringList{};
         QTest::newRow("connection cut mid-body on the first image")
             << "cut0"
+            << QStringList{firmwareRequest, "Could not download /firmware.bin: the transfer broke off (the server "
+                                            "closed the connection)"}
+            << QStringList{};
+        // Several MiB of it were already written next to the old image when it broke off.
+        QTest::newRow("connection closed after 9 of 12 MiB of the first image")
+            << "short0"
             << QStringList{firmwareRequest, "Could not download /firmware.bin: the transfer broke off (the server "
                                             "closed the connection)"}
             << QStringList{};
@@ -803,6 +946,9 @@ private slots:
         Response faulty = Response::ok(newBody(fault.right(1).toInt()));
         if (fault.startsWith("cut")) {
             faulty.cutAfterBodyBytes = 100;
+        } else if (fault.startsWith("short")) {
+            faulty.announcedLength = 12 * 1024 * 1024;
+            faulty.generatedBodyBytes = 9 * 1024 * 1024;
         } else if (fault.startsWith("huge-announced")) {
             faulty.body = "x";
             faulty.announcedLength = sizeLimit + 1;
