@@ -21,6 +21,9 @@
 #if QT_CONFIG(opengl)
 #include <QOpenGLContext>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include "Direct3DShaders.h"
@@ -92,9 +95,15 @@ public:
     GraphicsDriverLoad &operator=(const GraphicsDriverLoad &) = delete;
 
     void finish() {
-        if (m_thread)
-            m_thread->wait();
+        if (!m_thread)
+            return;
+        m_thread->wait();
         m_thread.reset();
+#ifdef __GLIBC__
+        // The thread's trial context is gone, but the C library keeps what it freed in
+        // the thread's own heap (2 MiB here); handed back to the system.
+        malloc_trim(0);
+#endif
     }
 
 private:
