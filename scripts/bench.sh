@@ -28,6 +28,9 @@ while read -r name; do
   [ -n "$name" ] || continue
   [[ -z "$filter" || "$name" == *"$filter"* ]] || continue
   echo "running $name ..." >&2
+  # Each starts with the disk written back: the oversized download leaves a gigabyte
+  # to write, and the writing slowed the drawing of the benchmark after it by a third.
+  sync
   "${runner[@]}" "$build/bench/$name" | sed "s/^/$name\t/" >>"$rows"
 done <"$build/bench/benchmarks.txt"
 column -t -s $'\t' "$rows"
