@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace BenchMeasures {
@@ -56,6 +57,33 @@ double residentMiB() {
 
 double peakResidentMiB() {
     return statusMiB("VmHWM");
+}
+
+namespace {
+qint64 heapInUseBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    // Chunks handed out from the arenas, and the large blocks mapped on their own.
+    return qint64(info.uordblks + info.hblkhd);
+}
+} // namespace
+
+struct HeapPeakSampler::Timer : QTimer {};
+
+HeapPeakSampler::HeapPeakSampler()
+    : m_timer(new Timer), m_startBytes(heapInUseBytes()), m_peakBytes(m_startBytes) {
+    m_timer->setInterval(1);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_timer, &QTimer::timeout, [this] { m_peakBytes = std::max(m_peakBytes, heapInUseBytes()); });
+    m_timer->start();
+}
+
+HeapPeakSampler::~HeapPeakSampler() {
+    delete m_timer;
+}
+
+double HeapPeakSampler::peakRiseMiB() {
+    m_peakBytes = std::max(m_peakBytes, heapInUseBytes());
+    return double(m_peakBytes - m_startBytes) / 1048576.0;
 }
 
 void settle(int milliseconds) {

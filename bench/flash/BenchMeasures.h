@@ -22,6 +22,25 @@ bool resetPeakMemory();
 /// Resident memory now (VmRSS) and the peak since the last reset (VmHWM), in MiB.
 double residentMiB();
 double peakResidentMiB();
+/// The most heap this process had in use while it was alive, less what was in use when
+/// it was made: what a piece of work needs at its peak, whether or not the allocator
+/// could serve it from pages that earlier work left resident (which the peak resident
+/// memory does not see). Sampled each millisecond from the event loop, so it fits work
+/// that runs on this thread's loop.
+class HeapPeakSampler {
+public:
+    HeapPeakSampler();
+    ~HeapPeakSampler();
+    HeapPeakSampler(const HeapPeakSampler &) = delete;
+    HeapPeakSampler &operator=(const HeapPeakSampler &) = delete;
+    double peakRiseMiB();
+
+private:
+    struct Timer;
+    Timer *m_timer;
+    qint64 m_startBytes;
+    qint64 m_peakBytes;
+};
 /// Runs the event loop for this long.
 void settle(int milliseconds);
 

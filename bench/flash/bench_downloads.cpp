@@ -5,10 +5,11 @@
 // them as the step saves them (the client and the disk, without the step's own work).
 // Rounds alternate between the four; figures are medians.
 //
-// The step runs in the real window over the real core. Its peak memory is the rise of
-// this process's peak resident memory over the step (the peak is reset just before
-// it), so what the window held before does not count. Where the peak cannot be reset,
-// only the whole process's peak is printed, unjudged.
+// The step runs in the real window over the real core. Its memory is measured in a
+// round of its own before the timed ones, so that the sampling costs them nothing: the
+// heap it had in use at its peak, above what the window held before, and the rise of
+// the process's resident memory (the peak is reset just before it; the first step of
+// the process is the one that maps fresh pages, later ones reuse what it left).
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FileServerProcess.h"
@@ -116,12 +117,24 @@ int main(int argc, char *argv[]) {
     std::vector<double> bareQtTimes;
     std::vector<double> bareQtSavingTimes;
     QTemporaryDir bareQtTarget;
-    std::vector<double> stepPeakMiB;
+
     // Without a reset (no writable /proc/self/clear_refs), the peak is the whole process's.
-    bool peakResettable = true;
+    const bool peakResettable = resetPeakMemory();
+    const double residentBefore = residentMiB();
+    double stepHeapPeakMiB = 0;
+    {
+        HeapPeakSampler heap;
+        const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
+        if (!outcome || !outcome->succeeded()) {
+            qCritical("Download Files failed");
+            return 1;
+        }
+        stepHeapPeakMiB = heap.peakRiseMiB();
+    }
+    const double stepResidentRiseMiB = peakResidentMiB() - residentBefore;
+    settle(200);
+
     for (int round = 0; round < rounds; ++round) {
-        peakResettable = resetPeakMemory() && peakResettable;
-        const double residentBefore = residentMiB();
         QElapsedTimer timer;
         timer.start();
         const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
@@ -131,7 +144,6 @@ int main(int argc, char *argv[]) {
             return 1;
         }
         stepSeconds.push_back(seconds);
-        stepPeakMiB.push_back(peakResidentMiB() - residentBefore);
         settle(200);
 
         const double curlTime = curlSeconds(curl, server, curlTarget.path());
@@ -183,11 +195,11 @@ int main(int argc, char *argv[]) {
                  QStringLiteral(">= 0.95"), toBareQt >= 0.95);
     reportFigure(QStringLiteral("Download Files throughput / bare Qt client saving the files"),
                  stepRate / bareQtSavingRate, QStringLiteral("x"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("Download Files: heap in use at its peak, above the window's own"), stepHeapPeakMiB,
+                 QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB), stepHeapPeakMiB < 3 * largestMiB);
     if (peakResettable) {
-        const double peak = median(stepPeakMiB);
-        reportFigure(QStringLiteral("Download Files peak memory rise over the step (median)"), peak,
-                     QStringLiteral("MiB"), QStringLiteral("< %1").arg(3 * largestMiB),
-                     peak < 3 * largestMiB);
+        reportFigure(QStringLiteral("Download Files: rise of peak resident memory, first step of the process"),
+                     stepResidentRiseMiB, QStringLiteral("MiB"), QStringLiteral("-"), true);
     } else {
         // The window's own memory is in this figure, so it says nothing about the step.
         reportFigure(QStringLiteral("whole process peak memory, VmHWM (the peak cannot be reset here, "
