@@ -139,7 +139,7 @@ Item {
                 const still = !lines.moving && lines.contentY === lastY;
                 lastY = lines.contentY;
                 return still && condition();
-            }, 2000, message);
+            }, 5000, message); // a busy machine draws the glide's frames late
         }
 
         // Lines long enough to wrap differently at each width.
@@ -164,10 +164,14 @@ Item {
             const console = createTemporaryObject(sizedConsoleComponent, root, {
                                                   width: data.from ?? 450, height: 400 });
             const lines = findChild(console, "lines");
+            const glide = findChild(console, "follow");
             publishWrappingLines(60);
-            // At rest on the newest line: the console's glide to it has ended too (a wheel
-            // turned during the glide is overtaken by it, which pins the view again).
-            waitUntilAtRest(lines, () => newestLineInView(lines), "the view rests on the newest line");
+            // At rest on the newest line, and the console's glide to it has ended (a wheel
+            // turned during the glide is overtaken by it, which pins the view again). The
+            // view can hold still while the glide runs: a machine too busy to draw a frame
+            // between two looks does not move it either.
+            waitUntilAtRest(lines, () => newestLineInView(lines) && !glide.running,
+                            "the view rests on the newest line");
             let shownLine = -1;
             if (data.scrolledUp) {
                 // Scrolled up by hand, with the mouse wheel.

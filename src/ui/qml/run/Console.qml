@@ -127,6 +127,7 @@ Item {
 
         NumberAnimation {
             id: follow
+            objectName: "follow"
             target: lines
             property: "contentY"
             duration: 200
