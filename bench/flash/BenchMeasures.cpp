@@ -86,6 +86,10 @@ double HeapPeakSampler::peakRiseMiB() {
     return double(m_peakBytes - m_startBytes) / 1048576.0;
 }
 
+void handBackFreedHeap() {
+    malloc_trim(0);
+}
+
 void settle(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);

@@ -41,6 +41,9 @@ private:
     qint64 m_startBytes;
     qint64 m_peakBytes;
 };
+/// Hands the heap memory that is free back to the system, so that the next measured
+/// piece of work starts on the same footing whatever ran before it.
+void handBackFreedHeap();
 /// Runs the event loop for this long.
 void settle(int milliseconds);
 

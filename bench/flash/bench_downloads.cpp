@@ -3,7 +3,10 @@
 // same run, and next to the bare Qt network client fetching them into memory (what any
 // Qt program pays, without our step's checks and file writes), and fetching and saving
 // them as the step saves them (the client and the disk, without the step's own work).
-// Rounds alternate between the four; figures are medians.
+// Rounds alternate between the four; figures are medians. Each of ours starts with the
+// heap that the one before freed handed back to the system: otherwise whichever comes
+// after the one that held the most finds its pages ready and pays fewer page faults
+// (the bare client was 15 % faster after a step that peaked higher).
 //
 // The step runs in the real window over the real core. Its memory is measured in a
 // round of its own before the timed ones, so that the sampling costs them nothing: the
@@ -135,6 +138,7 @@ int main(int argc, char *argv[]) {
     settle(200);
 
     for (int round = 0; round < rounds; ++round) {
+        handBackFreedHeap();
         QElapsedTimer timer;
         timer.start();
         const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
@@ -153,6 +157,7 @@ int main(int argc, char *argv[]) {
         }
         curlTimes.push_back(curlTime);
 
+        handBackFreedHeap();
         const double bareQtTime = bareQtSeconds(server);
         if (bareQtTime < 0) {
             qCritical("the bare Qt client failed");
@@ -160,6 +165,7 @@ int main(int argc, char *argv[]) {
         }
         bareQtTimes.push_back(bareQtTime);
 
+        handBackFreedHeap();
         const double bareQtSavingTime = bareQtSeconds(server, bareQtTarget.path());
         if (bareQtSavingTime < 0) {
             qCritical("the bare Qt client failed to fetch or save");
