@@ -67,19 +67,16 @@ qint64 heapInUseBytes() {
 }
 } // namespace
 
-struct HeapPeakSampler::Timer : QTimer {};
-
 HeapPeakSampler::HeapPeakSampler()
-    : m_timer(new Timer), m_startBytes(heapInUseBytes()), m_peakBytes(m_startBytes) {
+    : m_timer(std::make_unique<QTimer>()), m_startBytes(heapInUseBytes()), m_peakBytes(m_startBytes) {
     m_timer->setInterval(1);
     m_timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_timer, &QTimer::timeout, [this] { m_peakBytes = std::max(m_peakBytes, heapInUseBytes()); });
+    QObject::connect(m_timer.get(), &QTimer::timeout,
+                     [this] { m_peakBytes = std::max(m_peakBytes, heapInUseBytes()); });
     m_timer->start();
 }
 
-HeapPeakSampler::~HeapPeakSampler() {
-    delete m_timer;
-}
+HeapPeakSampler::~HeapPeakSampler() = default;
 
 double HeapPeakSampler::peakRiseMiB() {
     m_peakBytes = std::max(m_peakBytes, heapInUseBytes());

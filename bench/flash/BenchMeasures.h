@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
+
+class QTimer;
 
 /// Small measuring helpers shared by the Flash-page benchmarks.
 namespace BenchMeasures {
@@ -22,8 +25,8 @@ bool resetPeakMemory();
 /// Resident memory now (VmRSS) and the peak since the last reset (VmHWM), in MiB.
 double residentMiB();
 double peakResidentMiB();
-/// The most heap this process had in use while it was alive, less what was in use when
-/// it was made: what a piece of work needs at its peak, whether or not the allocator
+/// The most heap this process had in use while the sampler was alive, less what was in
+/// use when it was made: what a piece of work needs at its peak, whether or not the allocator
 /// could serve it from pages that earlier work left resident (which the peak resident
 /// memory does not see). Sampled each millisecond from the event loop, so it fits work
 /// that runs on this thread's loop.
@@ -36,8 +39,7 @@ public:
     double peakRiseMiB();
 
 private:
-    struct Timer;
-    Timer *m_timer;
+    std::unique_ptr<QTimer> m_timer;
     qint64 m_startBytes;
     qint64 m_peakBytes;
 };
