@@ -11,7 +11,7 @@ filter="${1:-}"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARO_BUILD_BENCHMARKS=ON -DTESSARO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 >&2
+cmake --build "$build" -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >&2
 
 runner=()
 if command -v xvfb-run >/dev/null; then

@@ -42,7 +42,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DTESSARO_ALLOW_OLD_WINDOWS_QT=ON
 fi
 started=$SECONDS
-cmake --build "$build" -j2
+cmake --build "$build" -j"${TESSARO_BUILD_JOBS:-$(nproc)}"
 echo "check-windows-build: built in $((SECONDS - started)) s"
 [ "$build_only" = 1 ] && exit 0
 

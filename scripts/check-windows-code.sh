@@ -9,20 +9,34 @@
 #  3. every other source file (src/ and tests/) with a Windows branch (Q_OS_WIN or
 #     _WIN32) gets a syntax-only pass as the Windows compiler sees it: _WIN32 is the
 #     compiler's own, so Qt's headers take their Windows form and the Windows API
-#     headers are real. The Qt headers are this machine's (their version is printed):
-#     branches for a newer Qt, and anything moc or the QML tools generate, are not seen;
+#     headers are real. Each file gets the definitions the Linux build gives it (read
+#     from that build's compile_commands.json). The Qt headers are this machine's (their
+#     version is printed): branches for a newer Qt, and anything moc or the QML tools
+#     generate, are not seen. The pass runs on every machine alike, whether or not a
+#     Windows toolchain is in the cache, so a commit passes or fails the same everywhere;
 #  4. the program's resource script (icon, version details) is compiled with windres,
 #     with the version header the build generates.
 #
-# Usage: scripts/check-windows-code.sh [--install]
+# Usage: scripts/check-windows-code.sh [--install] [BUILD_DIR]
 #   --install  installs g++-mingw-w64-x86-64 first when it is missing (root or sudo)
+#   BUILD_DIR  the Linux build whose compile_commands.json gives each file its
+#              definitions (default: TESSARO_BUILD_DIR, else build/ in the checkout)
 # Exit status: 0 everything passed, 1 something failed, 77 no cross compiler (skipped).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cxx=x86_64-w64-mingw32-g++
+# The posix-thread variant, as the Windows build uses: Qt's threads need std::thread and
+# std::future, which the win32-thread variant (plain x86_64-w64-mingw32-g++) leaves out.
+cxx=x86_64-w64-mingw32-g++-posix
 windres=x86_64-w64-mingw32-windres
+install=0
+if [ "${1:-}" = "--install" ]; then
+  install=1
+  shift
+fi
+linux_build=${1:-${TESSARO_BUILD_DIR:-$root/build}}
+compile_commands=$linux_build/compile_commands.json
 
-if [ "${1:-}" = "--install" ] && ! command -v "$cxx" >/dev/null; then
+if [ "$install" = 1 ] && ! command -v "$cxx" >/dev/null; then
   sudo=""
   [ "$(id -u)" = 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends g++-mingw-w64-x86-64 >/dev/null
@@ -71,10 +85,9 @@ check "linked ${#objects[@]} Windows object(s) with ${driver#"$root/"} (-ldwmapi
 
 # 3: the syntax-only pass. Only Qt's own header folders are added, never the Linux
 # system include folder, so no Linux header can stand in for a Windows one.
-if "$root/scripts/windows-toolchain.sh" --is-ready; then
-  # A finished Windows toolchain is at hand: scripts/check-windows-build.sh compiles every
-  # file for Windows against a real Qt for Windows, which this pass only approximates.
-  echo "skipped: the syntax pass (scripts/check-windows-build.sh builds everything for Windows)"
+if [ ! -f "$compile_commands" ]; then
+  echo "FAILED: $compile_commands not found (build first: scripts/build.sh)"
+  failed=1
 elif qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Network Qt6Test \
   Qt6QuickTest 2>/dev/null); then
   qt_version=$(pkg-config --modversion Qt6Core)
@@ -93,11 +106,23 @@ elif qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickContr
   [ -f "$serialport_header" ] && cp "$serialport_header" "$stubs/"
   include_dirs=(-I "$stubs" -I "$root/tests/support")
   # -Wno-attributes: MinGW's GCC objects to Qt's dllimport friend declarations.
-  syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}"
-    -DTESSARO_FAKE_FLASHER='"fake_flasher.exe"' -DTESSARO_JOB_HOLDER='"tessaro_job_holder.exe"' -DTESSARO_DEFAULT_FIRMWARE_HOST='""'
-    -DTESSARO_DEFAULT_ACCOUNT_HOST='""' -DTESSARO_DEFAULT_FLASHER_SHA256='""')
+  syntax_flags=("${flags[@]}" -Wno-attributes -fsyntax-only "${qt_includes[@]}" "${include_dirs[@]}")
   mapfile -t sources < <(grep -rlE --include='*.cpp' --include='*.h' '\b(Q_OS_WIN|_WIN32)\b' "$root/src" "$root/tests" |
     sed -E 's/\.h$/.cpp/' | grep -v '_win\.cpp$' | sort -u)
+  # Each file's own -D definitions from the Linux build, one file of them per source
+  # (the program's settings, the test programs' paths, Qt's module macros).
+  python3 - "$compile_commands" "$out" "${sources[@]}" <<'PY'
+import json, os, shlex, sys
+commands, out, sources = sys.argv[1], sys.argv[2], sys.argv[3:]
+by_file = {}
+for entry in json.load(open(commands)):
+    path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+    words = entry.get("arguments") or shlex.split(entry["command"])
+    by_file.setdefault(path, [w for w in words if w.startswith("-D")])
+for i, source in enumerate(sources):
+    with open(os.path.join(out, f"defines-{i}"), "w") as f:
+        f.write("\n".join(by_file.get(os.path.realpath(source), [])))
+PY
   # Side by side, one per core: each file parses Qt's headers on its own (no
   # precompiled header, which would hide an include missing from a Windows branch).
   for i in "${!sources[@]}"; do
@@ -107,7 +132,8 @@ elif qt_flags=$(pkg-config --cflags Qt6Core Qt6Gui Qt6Qml Qt6Quick Qt6QuickContr
       while read -r moc; do : >"$stubs/$moc"; done
     (
       status=0
-      "$cxx" "${syntax_flags[@]}" "$source" >"$out/syntax-$i.log" 2>&1 || status=$?
+      mapfile -t defines <"$out/defines-$i"
+      "$cxx" "${syntax_flags[@]}" "${defines[@]}" "$source" >"$out/syntax-$i.log" 2>&1 || status=$?
       echo "$status" >"$out/syntax-$i.status"
     ) &
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done

@@ -35,7 +35,7 @@ toolchain=$("$root/scripts/windows-toolchain.sh" --print-dir)
 mkdir -p "$work"
 
 say "making the installer (cpack -G NSIS)"
-cmake --build "$build" --target tessaro-tools -j2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the program did not build"; }
+cmake --build "$build" --target tessaro-tools -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the program did not build"; }
 (cd "$build" && cpack -G NSIS) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack made no installer"; }
 installer=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$work/cpack.log" | tail -1)
 [ -f "$installer" ] || fail "cpack made no installer (see $work/cpack.log)"

@@ -6,5 +6,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TESSARO_BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
-cmake --build "$build" --target tessaro-demo tessaro_fake_flasher -j2 >/dev/null
+cmake --build "$build" --target tessaro-demo tessaro_fake_flasher -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >/dev/null
 exec "$build/tests/demo/tessaro-demo"

@@ -17,7 +17,7 @@ packages=(
   libserialport-dev
   fonts-roboto fonts-material-design-icons-iconfont
   openssl python3 ccache dbus-daemon librsvg2-bin desktop-file-utils
-  xvfb xauth libgl1-mesa-dri x11-apps curl
+  xvfb xauth libgl1-mesa-dri x11-apps x11-utils curl
   # The screen reader test's AT-SPI buses and client.
   at-spi2-core python3-pyatspi
   # Compiles the Windows-only files (check_windows_code), so every test run checks them.

@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Configured every time, so the package always reflects the checkout and any -D given.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTESSARO_BUILD_TESTS=OFF -DTESSARO_BUILD_BENCHMARKS=OFF "$@" >&2
-cmake --build "$build" -j2 >&2
+cmake --build "$build" -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >&2
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

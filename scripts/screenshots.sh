@@ -55,7 +55,7 @@ if [ "${1:-}" = "--inside-session" ]; then
 fi
 
 "$root/scripts/build.sh"
-cmake --build "$build" --target tessaro-screenshots tessaro-stand-in-portal tessaro_fake_flasher -j2 >/dev/null
+cmake --build "$build" --target tessaro-screenshots tessaro-stand-in-portal tessaro_fake_flasher -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >/dev/null
 
 # With names given, every state still runs (each builds on the one before), but only
 # the named ones are saved: the driver passes "~name" states through.

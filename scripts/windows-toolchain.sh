@@ -20,7 +20,7 @@
 #   TESSARO_WINDOWS_TOOLCHAIN  the cache folder (default ~/.cache/tessaro-windows-toolchain)
 #   TESSARO_WINDOWS_SOURCES    the folder with sources/ and the optional archives
 #                              (default ../shared/windows-toolchain beside the project)
-#   TESSARO_BUILD_JOBS         parallel compile jobs (default 2, the size of the usual machine)
+#   TESSARO_BUILD_JOBS         parallel compile jobs (default: the cores the machine has)
 #   TESSARO_QTBASE_FROM_SOURCE=1  build qtbase from its source archive even when the prebuilt
 #                              qtbase archive is there (the result is the same, an hour later)
 set -euo pipefail
@@ -180,7 +180,7 @@ build_module() {
       cmake -G Ninja -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake_dir" \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@"; } &&
-      nice -n 19 ninja -C "$build" -j"${TESSARO_BUILD_JOBS:-2}" &&
+      nice -n 19 ninja -C "$build" -j"${TESSARO_BUILD_JOBS:-$(nproc)}" &&
       ninja -C "$build" install
   } >>"$logs/$name.log" 2>&1 || die "$name failed; the end of $logs/$name.log says why"
   touch "$stamps/$name"
