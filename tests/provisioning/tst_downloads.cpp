@@ -618,10 +618,11 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
         if (saved) {
-            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message + " | " + h.log().lines().join(" | ")));
             QCOMPARE(readFile(h.filePath("flasher")), body);
         } else {
-            QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
+            // A failure of another kind says why in the log, not in the outcome.
+            QVERIFY2(outcome->kind == StepOutcome::Kind::Error, qPrintable(h.log().lines().join(" | ")));
             QVERIFY2(outcome->message.contains("TESSARO_FLASHER_SHA256"), qPrintable(outcome->message));
             QVERIFY(!outcome->message.contains('\n'));
             QCOMPARE(readFile(h.filePath("flasher")), QByteArray("earlier tool"));
