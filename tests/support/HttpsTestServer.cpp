@@ -518,12 +518,15 @@ void HttpsTestServer::sendInPieces(QTcpSocket *socket, const Response &response)
     timer->setInterval(response.pieceInterval);
     // A coarse timer may fire up to 5 % early; the pieces must be at least this far apart.
     timer->setTimerType(Qt::PreciseTimer);
+    // After the last piece the connection stays open: the length announced ends the body,
+    // and the client closes, as "Connection: close" asks. Closing from here right behind
+    // megabytes of body lost the body's tail under Wine's TLS now and then (the transfer
+    // "broke off" with every byte sent), which is not what these answers are there to test.
     auto sendPiece = [socket, timer, sent, pieceSize, response] {
         socket->write(response.body.mid(*sent * pieceSize, pieceSize));
         if (++*sent < response.pieces)
             return;
         timer->stop();
-        socket->disconnectFromHost();
     };
     connect(timer, &QTimer::timeout, socket, sendPiece);
     sendPiece();

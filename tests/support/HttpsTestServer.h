@@ -81,7 +81,8 @@ public:
         /// `announcedLength` gives one (closing the connection ends the body); the
         /// server holds little of it at a time.
         std::optional<qint64> generatedBodyBytes;
-        /// Send the body in this many pieces, one every `pieceInterval`.
+        /// Send the body in this many pieces, one every `pieceInterval`; the connection then
+        /// stays open until the client closes it.
         int pieces = 1;
         std::chrono::milliseconds pieceInterval{0};
 
