@@ -1,4 +1,5 @@
 #include "DownloadJob.h"
+#include "EventWait.h"
 #include "HttpsTestServer.h"
 #include "LinePattern.h"
 #include "PlatformDescription.h"
@@ -830,7 +831,8 @@ private slots:
             const QList<qint64> sizes = filesBeingWritten(h.directory(), "flasher");
             return sizes.size() == 1 && sizes.constFirst() > 0;
         };
-        QVERIFY2(QTest::qWaitFor(partlyWritten, 60000), "no part of the file was written while it came");
+        QVERIFY2(waitUntil(partlyWritten, std::chrono::minutes(1)),
+                 "no part of the file was written while it came");
         QVERIFY(!completed);
 
         runs.reset();
@@ -1134,7 +1136,7 @@ private slots:
         QVERIFY(step);
         step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
-        QVERIFY2(QTest::qWaitFor([&] { return server.generatedBytesSent() > 0; }, 60000),
+        QVERIFY2(waitUntil([&] { return server.generatedBytesSent() > 0; }, std::chrono::minutes(1)),
                  "the server never began to send the body");
 
         // Busy: no event of this thread runs, so the step takes nothing; the server sends
@@ -1153,7 +1155,8 @@ private slots:
                            .arg(sent / mib)
                            .arg(bodyBytes / mib)));
 
-        QVERIFY2(QTest::qWaitFor([&] { return outcome->has_value(); }, 120000), "the download never ended");
+        QVERIFY2(waitUntil([&] { return outcome->has_value(); }, std::chrono::minutes(2)),
+                 "the download never ended");
         QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(QFileInfo(h.filePath("flasher")).size(), bodyBytes);
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
 #include "LinePattern.h"
@@ -362,10 +363,12 @@ private slots:
                     outcome = o;
                     completed = true;
                 });
-            QTRY_VERIFY(h.log().lines().contains(QStringLiteral("started")) && QFile::exists(pidFile));
+            QVERIFY(waitUntil(
+                [&] { return h.log().lines().contains(QStringLiteral("started")) && QFile::exists(pidFile); },
+                std::chrono::seconds(5)));
             const QStringList pid = readLines(pidFile);
             QCOMPARE(::kill(pid_t(pid.value(0).toLongLong()), SIGKILL), 0);
-            QTRY_VERIFY(completed);
+            QVERIFY(waitUntil([&] { return completed; }, std::chrono::seconds(5)));
 #endif
         } else {
             outcome = h.run(step);
@@ -536,7 +539,7 @@ private slots:
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto finished = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(finished && finished->succeeded());
-        QTRY_VERIFY(runs->children().isEmpty());
+        QVERIFY(waitUntil([&] { return runs->children().isEmpty(); }, std::chrono::seconds(5)));
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
         QStringList script{"out waiting", "await " + release};
@@ -546,7 +549,8 @@ private slots:
         bool completed = false;
         findStep(steps, QStringLiteral("Install Firmware"))
             ->run(StepContext{port, &h.log()}, [&completed](StepOutcome) { completed = true; });
-        QTRY_VERIFY(h.log().lines().contains(QStringLiteral("waiting")));
+        QVERIFY(waitUntil([&] { return h.log().lines().contains(QStringLiteral("waiting")); },
+                          std::chrono::seconds(5)));
         QCOMPARE(runs->children().size(), 1);
         const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
         QVERIFY(runner);
@@ -587,10 +591,10 @@ private slots:
 #endif
     }
 
-    // A chatty tool: whatever it writes to standard error goes nowhere. It never waits
-    // on a full pipe, the step completes on the marker that follows, and the program
-    // keeps none of it in memory.
-    void standardErrorGoesNowhereWhateverItsSize() {
+    // A chatty tool: its standard error is read as it comes and only its end is kept.
+    // It never waits on a full pipe, the step completes on the marker that follows, and
+    // the program's memory does not grow with what the tool wrote.
+    void aFloodOfStandardErrorIsDrainedInBoundedMemory() {
         constexpr qint64 mib = 1024 * 1024;
         constexpr qint64 chatter = 128 * mib; // a pipe holds 64 KiB
         Harness h;
