@@ -527,6 +527,73 @@ private slots:
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray());
     }
 
+#ifdef Q_OS_UNIX
+    // A symbolic link in the support folder (left by a user, a backup tool, anyone) is
+    // replaced by the download: what it points to stays as it was, and a link that
+    // points nowhere creates nothing outside the folder.
+    void aLinkInTheSupportFolderIsReplacedNotFollowed_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<bool>("targetExists"); // false: the link dangles
+        QTest::newRow("firmware.bin to the user's document") << "Download Files"
+                                                             << "firmware.bin" << true;
+        QTest::newRow("partitions.bin to the user's document") << "Download Files"
+                                                               << "partitions.bin" << true;
+        QTest::newRow("flasher to the user's own program") << "Download Tools"
+                                                           << "flasher" << true;
+        QTest::newRow("firmware.bin dangling") << "Download Files"
+                                               << "firmware.bin" << false;
+        QTest::newRow("flasher dangling") << "Download Tools"
+                                          << "flasher" << false;
+    }
+
+    void aLinkInTheSupportFolderIsReplacedNotFollowed() {
+        QFETCH(QString, step);
+        QFETCH(QString, linkName);
+        QFETCH(bool, targetExists);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes = newImageRoutes();
+        routes.insert("/utils/linux/flasher", Response::ok("tool bytes"));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath(QStringLiteral("user's file"));
+        const QFileDevice::Permissions targetPermissions =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+            QFile::ReadOther | QFile::ExeOther;
+        if (targetExists) {
+            writeFile(target, "the user's own bytes");
+            QVERIFY(QFile::setPermissions(target, targetPermissions));
+        }
+        QVERIFY(QFile::link(target, h.filePath(linkName)));
+
+        const auto outcome = h.run(step);
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+
+        const QFileInfo saved(h.filePath(linkName));
+        QVERIFY2(!saved.isSymLink(), "the link is still there: the file was written through it");
+        QVERIFY(saved.isFile());
+        const int image = imageFiles.indexOf(linkName);
+        QCOMPARE(readFile(saved.filePath()), image >= 0 ? newBody(image) : QByteArray("tool bytes"));
+        if (targetExists) {
+            QCOMPARE(readFile(target), QByteArray("the user's own bytes"));
+            QCOMPARE(QFile::permissions(target) & 0x7077, targetPermissions); // owner, group, others
+        } else {
+            QVERIFY2(!QFileInfo::exists(target), "a file was made outside the support folder");
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                 targetExists ? QStringList{"user's file"} : QStringList{});
+        QStringList expected = step == "Download Files" ? imageFiles : QStringList{"flasher"};
+        expected.sort();
+        QCOMPARE(QDir(h.directory()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 expected);
+    }
+#endif
+
     void downloadToolsPerPlatform_data() {
         QTest::addColumn<bool>("windows");
         QTest::addColumn<QByteArray>("requestPath");
