@@ -919,7 +919,9 @@ private slots:
         QTest::addColumn<QStringList>("replacedImages");
 
         const QString firmwareRequest = QStringLiteral("Starting firmware download...");
-        const QStringList throughFirstImage{firmwareRequest, "Saving file...", "Saved in <d>/firmware.bin"};
+        // "Saved in" follows only once the file is in place: a save that fails has none.
+        const QStringList savingFirstImage{firmwareRequest, "Saving file..."};
+        const QStringList throughFirstImage = savingFirstImage + QStringList{"Saved in <d>/firmware.bin"};
         const QStringList throughSecondImage = throughFirstImage + QStringList{"Starting boot partition download...",
                                                                                "Saving file...",
                                                                                "Saved in <d>/boot_app0.bin"};
@@ -954,27 +956,27 @@ private slots:
                                                 "transfer broke off (the server closed the connection)"}
             << QStringList{"firmware.bin", "boot_app0.bin"};
         QTest::newRow("image cannot be written")
-            << "unwritable" << throughFirstImage + QStringList{"Could not save firmware.bin: *"} << QStringList{};
+            << "unwritable" << savingFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << QStringList{};
         QTest::newRow("support directory blocked by a file")
             << "nodir"
             << QStringList{firmwareRequest, "Saving file...",
                            "Cannot create the support directory <d>/not a directory: *"}
             << QStringList{};
         QTest::newRow("read-only support directory")
-            << "mount-readonly" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << "mount-readonly" << savingFirstImage + QStringList{"Could not save firmware.bin: *"}
             << QStringList{};
         QTest::newRow("full file system")
             << "mount-full"
-            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << savingFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
             << QStringList{};
         // The new image fails partway through its write; the old one stays whole.
         QTest::newRow("disk fills while the image is written")
             << "full0"
-            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << savingFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
             << QStringList{};
         QTest::newRow("file size limit reached while the image is written")
-            << "fsize0" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
-            << QStringList{};
+            << "fsize0" << savingFirstImage + QStringList{"Could not save firmware.bin: *"} << QStringList{};
         // Refused at the headers: the server sends one byte of its announced body and
         // waits, so only an early refusal ends the step with the line.
         QTest::newRow("first image announced larger than the limit")
@@ -1177,6 +1179,17 @@ private slots:
         QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
                  replaced ? newBody(0) : QByteArray("old"));
         QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
+        if (replaced)
+            return;
+        // Said once the file is not in place, never after a "Saved in" line, and naming
+        // the likely cause.
+        const QStringList lines = h.log().lines();
+        QCOMPARE(lines.mid(0, lines.size() - 1),
+                 (QStringList{"Starting firmware download...", "Saving file..."}));
+        QVERIFY2(matchesLinePattern(lines.constLast(),
+                                    "Could not save firmware.bin: *; another program, such as a "
+                                    "virus scanner, probably holds the file"),
+                 qPrintable(lines.constLast()));
     }
 #endif
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -619,6 +620,45 @@ private slots:
                            .arg(rise / mib)
                            .arg(chatter / mib)));
     }
+
+#ifdef Q_OS_WIN
+    // A virus scanner holds a freshly saved tool for some seconds, and Windows refuses to
+    // start it meanwhile: the step tries again for a while, and when the file stays held
+    // its line says what probably holds it.
+    void aHeldToolIsStartedOnceReleased_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("held for 1.5 s") << 1500 << true;
+        QTest::newRow("held throughout") << 60000 << false;
+    }
+
+    void aHeldToolIsStartedOnceReleased() {
+        QFETCH(int, holdMs);
+        QFETCH(bool, started);
+        Harness h;
+        QVERIFY(h.installTool());
+        h.writeImages();
+        QVERIFY(h.setScript({"out Hash of data verified."}));
+        QProcess holder;
+        holder.start(QStringLiteral(TESSARO_FILE_HOLDER), {h.toolPath(), QString::number(holdMs)});
+        QVERIFY2(holder.waitForReadyRead(30000), "the holder did not take the tool");
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(outcome);
+        const QStringList lines = h.log().lines();
+        QVERIFY2(outcome->succeeded() == started, qPrintable(lines.join(" | ")));
+        QCOMPARE(h.toolRan(), started);
+        if (!started)
+            QVERIFY2(matchesLinePattern(
+                         lines.value(lines.size() - 1),
+                         "Could not start the flashing tool " + h.toolPath() +
+                             ": *; another program, such as a virus scanner, probably holds the file"),
+                     qPrintable(lines.join(" | ")));
+    }
+#endif
 
     void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {
         Harness h;
