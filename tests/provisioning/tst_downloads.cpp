@@ -310,12 +310,15 @@ QStringList besides(const QString &directory, const QString &name) {
     return entries;
 }
 
-/// The sizes of the files in `directory` other than `name`, each once: those with a name
+/// The sizes of the files in `directory` other than those `names`, each once: those with a name
 /// there, and on Linux also those this process holds open without one. A file that is
 /// still being written has no name in the directory there until it is put in place.
-QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
+QList<qint64> filesBeingWritten(const QString &directory, const QStringList &names) {
     QMap<QByteArray, qint64> sizes; // by path
-    for (const QString &other : besides(directory, name)) {
+    QStringList others = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        others.removeAll(name);
+    for (const QString &other : others) {
         const QString path = QDir(directory).filePath(other);
         sizes.insert(QFile::encodeName(path), QFileInfo(path).size());
     }
@@ -330,12 +333,16 @@ QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
         // An unnamed file reads as "<directory>/#<inode> (deleted)".
         struct stat status {};
         if (path.startsWith(inDirectory) && !path.mid(inDirectory.size()).contains('/') &&
-            path != inDirectory + QFile::encodeName(name) && !sizes.contains(path) &&
+            !names.contains(QFile::decodeName(path.mid(inDirectory.size()))) && !sizes.contains(path) &&
             ::stat(link.constData(), &status) == 0)
             sizes.insert(path, qint64(status.st_size));
     }
 #endif
     return sizes.values();
+}
+
+QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
+    return filesBeingWritten(directory, QStringList{name});
 }
 
 /// A loopback port with nothing listening on it.
@@ -832,20 +839,25 @@ private slots:
     // answer's body is ever written anywhere, however long it takes to arrive.
     void onlyA200AnswerIsWrittenWhileItArrives_data() {
         QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
         QTest::addColumn<bool>("written"); // a file besides the old one while the body came
-        QTest::newRow("200") << 200 << true;
-        QTest::newRow("redirect") << 302 << false;
-        QTest::newRow("404") << 404 << false;
+        QTest::newRow("200") << 200 << 3000 << true;
+        QTest::newRow("redirect") << 302 << 3000 << false;
+        QTest::newRow("404") << 404 << 3000 << false;
+        // Many times what the step takes at once, so that pieces of it are taken while it
+        // comes, as a 200 answer's are.
+        QTest::newRow("404 of 4 MiB") << 404 << 4 * 1024 * 1024 << false;
     }
 
     void onlyA200AnswerIsWrittenWhileItArrives() {
         QFETCH(int, status);
+        QFETCH(int, bodyBytes);
         QFETCH(bool, written);
         Harness h;
         QVERIFY(h.listening());
         Response slow = status == 302 ? Response::redirect(h.server().url("/moved").toEncoded())
                                       : Response::withStatus(status, status == 200 ? "OK" : "Not Found");
-        slow.body = QByteArray(3000, 'b');
+        slow.body = QByteArray(bodyBytes, 'b');
         slow.pieces = 4;
         slow.pieceInterval = std::chrono::milliseconds(150);
         h.server().setRoutes({{"/utils/linux/flasher", slow},
@@ -907,6 +919,98 @@ private slots:
         QCOMPARE(besides(h.directory(), "flasher"), QStringList{});
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
         QVERIFY(!completed);
+    }
+
+    // Every image of "Download Files" goes to the disk while it arrives, not only the first.
+    void everyImageIsWrittenWhileItArrives_data() {
+        QTest::addColumn<int>("slowImage");
+        QTest::newRow("firmware") << 0;
+        QTest::newRow("bootloader, the third") << 2;
+        QTest::newRow("partitions, the last") << 3;
+    }
+
+    void everyImageIsWrittenWhileItArrives() {
+        QFETCH(int, slowImage);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes = newImageRoutes();
+        Response slow = Response::ok(QByteArray(4 * 1024 * 1024, 's'));
+        slow.pieces = 4;
+        slow.pieceInterval = std::chrono::milliseconds(150);
+        routes.insert(imagePaths.at(slowImage).toUtf8(), slow);
+        h.server().setRoutes(routes);
+        h.putOldImages();
+
+        const ActionItem *step =
+            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Files"));
+        QVERIFY(step);
+        auto outcome = std::make_shared<std::optional<StepOutcome>>();
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
+                  [outcome](StepOutcome o) { *outcome = o; });
+        // The largest file seen being written while the slow image was the one asked for.
+        qint64 largestPart = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (!outcome->has_value() && clock.elapsed() < 60000) {
+            if (h.server().requests().size() == slowImage + 1)
+                for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
+                    largestPart = std::max(largestPart, size);
+            QTest::qWait(5);
+        }
+        QVERIFY2(outcome->has_value(), "the download never ended");
+        QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(
+            largestPart > 0,
+            qPrintable(
+                QStringLiteral("nothing of %1 was on the disk while it came").arg(imageFiles.at(slowImage))));
+        QVERIFY(largestPart < slow.body.size());
+        QCOMPARE(readFile(h.filePath(imageFiles.at(slowImage))), slow.body);
+    }
+
+    // A step that fails midway has removed what it wrote by the time it says it ended:
+    // whatever the completion starts next finds the folder as it was.
+    void theHalfWrittenFileIsGoneWhenTheStepEnds_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("connection closed after 3 of 4 MiB") << "short";
+        QTest::newRow("whole, but with the wrong digest") << "digest";
+    }
+
+    void theHalfWrittenFileIsGoneWhenTheStepEnds() {
+        QFETCH(QString, fault);
+        Harness h;
+        QVERIFY(h.listening());
+        Response tool = Response::ok({});
+        tool.generatedBodyBytes = 3 * 1024 * 1024;
+        if (fault == "short")
+            tool.announcedLength = 4 * 1024 * 1024;
+        else
+            h.configure(h.server().hostAndPort(), QString(64, QLatin1Char('0')));
+        h.server().setRoutes({{"/utils/linux/flasher", tool}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const ActionItem *step =
+            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+        QVERIFY(step);
+        struct AtTheEnd {
+            std::optional<StepOutcome> outcome;
+            QList<qint64> beingWritten;
+            QStringList entries;
+        };
+        auto end = std::make_shared<AtTheEnd>();
+        const QString directory = h.directory();
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
+                  [end, directory](StepOutcome o) {
+                      end->beingWritten = filesBeingWritten(directory, "flasher");
+                      end->entries = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+                      end->outcome = o;
+                  });
+        QVERIFY2(waitUntil([&] { return end->outcome.has_value(); }, std::chrono::minutes(1)),
+                 "the download never ended");
+        QVERIFY2(!end->outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(end->beingWritten, QList<qint64>{});
+        QCOMPARE(end->entries, QStringList{"flasher"});
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
     }
 
     // Errors of the transfer or the disk: false, the log keeps what it had, and one
@@ -1126,6 +1230,33 @@ private slots:
         leftOver.removeAll(QStringLiteral("not a directory"));
         for (const QString &name : leftOver)
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
+    }
+
+    // The limit is the largest file saved, not the first refused: a body of exactly
+    // 128 MiB is saved, with its length announced or not.
+    void aBodyOfExactlyTheLimitIsSaved_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("length not announced") << false;
+    }
+
+    void aBodyOfExactlyTheLimitIsSaved() {
+        QFETCH(bool, announced);
+        if (!announced && HttpsTestServer::runsUnderWine())
+            QSKIP("under Wine the last bytes of a body that the server ends by closing now and then never "
+                  "reach the client");
+        Harness h;
+        QVERIFY(h.listening());
+        Response limit = Response::ok({});
+        limit.generatedBodyBytes = sizeLimit;
+        if (announced)
+            limit.announcedLength = sizeLimit;
+        h.server().setRoutes({{"/utils/linux/flasher", limit}});
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(QFileInfo(h.filePath("flasher")).size(), sizeLimit);
     }
 
     // The idle limit ends silence only: a body that keeps coming, in pauses shorter than
