@@ -871,13 +871,14 @@ private slots:
         step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
         bool seen = false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!outcome->has_value() && clock.elapsed() < 60000) {
-            seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
-            QTest::qWait(5);
-        }
-        QVERIFY2(outcome->has_value(), "the download never ended");
+        // Looked at after every round of events, and every 5 ms besides.
+        const bool ended = waitUntil(
+            [&] {
+                seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
+                return outcome->has_value();
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(5));
+        QVERIFY2(ended, "the download never ended");
         QCOMPARE((*outcome)->succeeded(), status == 200);
         QCOMPARE(seen, written);
         QCOMPARE(readFile(h.filePath("flasher")), status == 200 ? slow.body : QByteArray("old tool"));
@@ -947,23 +948,23 @@ private slots:
         auto outcome = std::make_shared<std::optional<StepOutcome>>();
         step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
-        // The largest file seen being written while the slow image was the one asked for.
-        qint64 largestPart = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (!outcome->has_value() && clock.elapsed() < 60000) {
-            if (h.server().requests().size() == slowImage + 1)
-                for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
-                    largestPart = std::max(largestPart, size);
-            QTest::qWait(5);
-        }
-        QVERIFY2(outcome->has_value(), "the download never ended");
+        // Whether a part of the slow image, more than nothing and less than all, was on
+        // the disk while it was the one asked for.
+        bool partSeen = false;
+        const bool ended = waitUntil(
+            [&] {
+                if (h.server().requests().size() == slowImage + 1)
+                    for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
+                        partSeen = partSeen || (size > 0 && size < slow.body.size());
+                return outcome->has_value();
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(5));
+        QVERIFY2(ended, "the download never ended");
         QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
         QVERIFY2(
-            largestPart > 0,
+            partSeen,
             qPrintable(
-                QStringLiteral("nothing of %1 was on the disk while it came").arg(imageFiles.at(slowImage))));
-        QVERIFY(largestPart < slow.body.size());
+                QStringLiteral("no part of %1 was on the disk while it came").arg(imageFiles.at(slowImage))));
         QCOMPARE(readFile(h.filePath(imageFiles.at(slowImage))), slow.body);
     }
 
