@@ -8,8 +8,7 @@
 #include <utility>
 
 #ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
+#include "WindowsFiles.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -145,9 +144,8 @@ WholeFileWrite StreamedFileWrite::commit() {
     // On the disk before it takes the old file's place, so that a power cut never
     // leaves a file that is in place but empty.
 #ifdef Q_OS_WIN
-    const int fd = m_file.handle();
-    if (fd >= 0 && !FlushFileBuffers(HANDLE(_get_osfhandle(fd)))) {
-        failWith({WholeFileWrite::Status::Failed, wordedCause(qt_error_string(int(GetLastError())))});
+    if (const unsigned long error = flushToDisk(m_file.handle())) {
+        failWith({WholeFileWrite::Status::Failed, wordedCause(qt_error_string(int(error)))});
         return m_failure;
     }
 #else
@@ -163,14 +161,11 @@ WholeFileWrite StreamedFileWrite::commit() {
     // not followed.
     const QString from = std::exchange(m_temporaryPath, {});
 #ifdef Q_OS_WIN
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(m_path.utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
+    if (const unsigned long error = renameReplacing(reinterpret_cast<const wchar_t *>(from.utf16()),
+                                                    reinterpret_cast<const wchar_t *>(m_path.utf16()))) {
         QFile::remove(from);
-        // What Windows answers while another program has the old file open.
-        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-                          error == ERROR_LOCK_VIOLATION;
-        m_failure = {held ? WholeFileWrite::Status::ReplaceRefused : WholeFileWrite::Status::Failed,
+        m_failure = {meansHeldByAnotherProgram(error) ? WholeFileWrite::Status::ReplaceRefused
+                                                      : WholeFileWrite::Status::Failed,
                      wordedCause(qt_error_string(int(error)))};
     }
 #else

@@ -621,15 +621,20 @@ private slots:
                            .arg(chatter / mib)));
     }
 
-#ifdef Q_OS_WIN
     // A virus scanner holds a freshly saved tool for some seconds, and Windows refuses to
     // start it meanwhile: the step tries again for a while, and when the file stays held
-    // its line says what probably holds it.
+    // its line says what probably holds it. Elsewhere a file another program has open
+    // starts at once.
     void aHeldToolIsStartedOnceReleased_data() {
         QTest::addColumn<int>("holdMs");
         QTest::addColumn<bool>("started");
+#ifdef Q_OS_WIN
+        const bool heldStopsTheStart = true;
+#else
+        const bool heldStopsTheStart = false;
+#endif
         QTest::newRow("held for 1.5 s") << 1500 << true;
-        QTest::newRow("held throughout") << 60000 << false;
+        QTest::newRow("held throughout") << 60000 << !heldStopsTheStart;
     }
 
     void aHeldToolIsStartedOnceReleased() {
@@ -658,7 +663,6 @@ private slots:
                              ": *; another program, such as a virus scanner, probably holds the file"),
                      qPrintable(lines.join(" | ")));
     }
-#endif
 
     void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {
         Harness h;
