@@ -24,7 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
-
+#include <functional>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -116,6 +116,25 @@ public:
             return std::nullopt;
         return runStepAndWait(*step,
                               StepContext{m_store->store().serialProvider()->portName(), &log(), progress});
+    }
+
+    /// Runs the step of that name while `look` is called after every round of events
+    /// and every 5 ms besides, to see what the folder holds on the way; the outcome, or
+    /// none when the step did not end within a minute.
+    std::optional<StepOutcome> runWhileLooking(const QString &stepName, const std::function<void()> &look) {
+        const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
+        if (!step)
+            return std::nullopt;
+        auto outcome = std::make_shared<std::optional<StepOutcome>>();
+        step->run(StepContext{m_store->store().serialProvider()->portName(), &log()},
+                  [outcome](StepOutcome o) { *outcome = o; });
+        waitUntil(
+            [&] {
+                look();
+                return outcome->has_value();
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(5));
+        return *outcome;
     }
 
 private:
@@ -865,21 +884,12 @@ private slots:
         QVERIFY(QDir().mkpath(h.directory()));
         writeFile(h.filePath("flasher"), "old tool");
 
-        const ActionItem *step = findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
-        QVERIFY(step);
-        auto outcome = std::make_shared<std::optional<StepOutcome>>();
-        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
-                  [outcome](StepOutcome o) { *outcome = o; });
         bool seen = false;
-        // Looked at after every round of events, and every 5 ms besides.
-        const bool ended = waitUntil(
-            [&] {
-                seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
-                return outcome->has_value();
-            },
-            std::chrono::minutes(1), std::chrono::milliseconds(5));
-        QVERIFY2(ended, "the download never ended");
-        QCOMPARE((*outcome)->succeeded(), status == 200);
+        const auto outcome = h.runWhileLooking(QStringLiteral("Download Tools"), [&] {
+            seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
+        });
+        QVERIFY2(outcome, "the download never ended");
+        QCOMPARE(outcome->succeeded(), status == 200);
         QCOMPARE(seen, written);
         QCOMPARE(readFile(h.filePath("flasher")), status == 200 ? slow.body : QByteArray("old tool"));
         QCOMPARE(filesBeingWritten(h.directory(), "flasher"), QList<qint64>{});
@@ -942,25 +952,16 @@ private slots:
         h.server().setRoutes(routes);
         h.putOldImages();
 
-        const ActionItem *step =
-            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Files"));
-        QVERIFY(step);
-        auto outcome = std::make_shared<std::optional<StepOutcome>>();
-        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
-                  [outcome](StepOutcome o) { *outcome = o; });
         // Whether a part of the slow image, more than nothing and less than all, was on
         // the disk while it was the one asked for.
         bool partSeen = false;
-        const bool ended = waitUntil(
-            [&] {
-                if (h.server().requests().size() == slowImage + 1)
-                    for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
-                        partSeen = partSeen || (size > 0 && size < slow.body.size());
-                return outcome->has_value();
-            },
-            std::chrono::minutes(1), std::chrono::milliseconds(5));
-        QVERIFY2(ended, "the download never ended");
-        QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        const auto outcome = h.runWhileLooking(QStringLiteral("Download Files"), [&] {
+            if (h.server().requests().size() == slowImage + 1)
+                for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
+                    partSeen = partSeen || (size > 0 && size < slow.body.size());
+        });
+        QVERIFY2(outcome, "the download never ended");
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
         QVERIFY2(
             partSeen,
             qPrintable(
