@@ -67,7 +67,8 @@ StreamedFileWrite::StreamedFileWrite(const QString &path, bool executable)
             return;
         }
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        // Any of those three: this file system cannot make an unnamed file.
+        // Those three say only that this file system makes no unnamed files; the named
+        // file below is for them.
         failWith(failedWithErrno(errno));
         return;
     }
@@ -82,7 +83,8 @@ StreamedFileWrite::StreamedFileWrite(const QString &path, bool executable)
             return;
         }
     }
-    // Set on the new file, so the tool is never in place with wider rights.
+    // Set on the new file, so the tool is never in place with wider rights. An image
+    // keeps the rights the old file had; those of what a link points to count for nothing.
     const QFileInfo old(path);
     const QFileDevice::Permissions permissions =
         executable ? ownerOnlyExecutable
