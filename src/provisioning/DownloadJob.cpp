@@ -309,8 +309,6 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
         fail(*m_directoryFailure);
         return;
     }
-    if (m_log)
-        m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
     saveAndContinue(1);
 }
 
@@ -325,10 +323,20 @@ void DownloadJob::saveAndContinue(int attempt) {
         QTimer::singleShot(replaceRetryInterval, this, [this, attempt] { saveAndContinue(attempt + 1); });
         return;
     }
+    if (written.status == WholeFileWrite::Status::ReplaceRefused) {
+        fail({QStringLiteral(
+                  "Could not save %1: %2; another program, such as a virus scanner, probably holds the "
+                  "file")
+                  .arg(request.fileName, written.cause)});
+        return;
+    }
     if (!written.written()) {
         fail({QStringLiteral("Could not save %1: %2").arg(request.fileName, written.cause)});
         return;
     }
+    // Only now: a replace that failed must not have been announced as done.
+    if (m_log)
+        m_log->publish(QStringLiteral("Saved in ") + m_platform.join(m_directory, request.fileName));
     m_body.clear();
     ++m_next;
     sendNext();

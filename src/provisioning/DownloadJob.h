@@ -94,7 +94,8 @@ private:
     void handleReply(QNetworkReply *reply);
     /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
     void refuseOversized(QNetworkReply *reply);
-    /// Puts the current request's file in place, then moves on to the next request.
+    /// Puts the current request's file in place, says where, then moves on to the next
+    /// request.
     void saveAndContinue(int attempt);
     void reportProgress(bool changed);
     /// Writes the failure's line and fails the step.

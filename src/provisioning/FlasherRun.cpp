@@ -3,6 +3,7 @@
 #include "CommandLog.h"
 #include "CompleteLater.h"
 #include "FlasherCommand.h"
+#include "HeldFile.h"
 #include "PlatformDescription.h"
 #include "PortSource.h"
 #include "ProcessRunner.h"
@@ -10,9 +11,11 @@
 #include "SupportDirectory.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cstring>
@@ -57,7 +60,7 @@ QString crashCause(const ProcessRunner::Result &result) {
 /// Why a run failed, or nothing when it succeeded: the step's rule applied to the
 /// tool's end and whether one of its standard-output lines held a marker.
 std::optional<Failure> judge(FlasherRun::Kind kind, const ProcessRunner::Result &result, bool markerSeen,
-                             const QString &toolPath) {
+                             const QString &toolPath, bool toolHeld) {
     using Kind = FlasherRun::Kind;
     // Erasing is judged by the marker alone (the tool may exit non-zero after a
     // completed erase); writing also needs a clean exit.
@@ -66,8 +69,12 @@ std::optional<Failure> judge(FlasherRun::Kind kind, const ProcessRunner::Result 
     const QString tool = QStringLiteral("The flashing tool ");
     switch (result.kind) {
     case ProcessRunner::Result::Kind::FailedToStart:
-        return Failure{QStringLiteral("Could not start the flashing tool %1: %2")
-                           .arg(toolPath, startCause(result.error))};
+        return Failure{QStringLiteral("Could not start the flashing tool %1: %2%3")
+                           .arg(toolPath, startCause(result.error),
+                                toolHeld
+                                    ? QStringLiteral("; another program, such as a virus scanner, probably "
+                                                     "holds the file")
+                                    : QString())};
     case ProcessRunner::Result::Kind::Crashed:
         return Failure{tool + crashCause(result)};
     case ProcessRunner::Result::Kind::Exited:
@@ -113,8 +120,20 @@ void FlasherRun::start() {
 }
 
 void FlasherRun::launch(const FlasherCommand &command) {
+    ++m_startAttempts;
     m_runner = new ProcessRunner([this](QByteArrayView bytes) { m_collector.write(bytes); }, this);
-    connect(m_runner, &ProcessRunner::finished, this, [this](const ProcessRunner::Result &result) {
+    connect(m_runner, &ProcessRunner::finished, this, [this, command](const ProcessRunner::Result &result) {
+        const bool toolHeld = result.kind == ProcessRunner::Result::Kind::FailedToStart &&
+                              isHeldByAnotherProgram(command.program);
+        if (toolHeld && m_startAttempts < startAttempts) {
+            // Nothing of the tool ran: the next try starts afresh with a runner of its own.
+            std::exchange(m_runner, nullptr)->deleteLater();
+            QTimer::singleShot(startRetryInterval, this, [this, command] {
+                if (m_done) // not abandoned meanwhile
+                    launch(command);
+            });
+            return;
+        }
         // The output has ended: a last line without a line break is still the tool's
         // last word and belongs in the log.
         m_collector.close();
@@ -123,7 +142,7 @@ void FlasherRun::launch(const FlasherCommand &command) {
             return std::any_of(wanted.cbegin(), wanted.cend(),
                                [&line](const QString &marker) { return line.contains(marker); });
         });
-        if (const std::optional<Failure> failure = judge(m_kind, result, markerSeen, m_toolPath))
+        if (const std::optional<Failure> failure = judge(m_kind, result, markerSeen, m_toolPath, toolHeld))
             fail(*failure, result.standardError);
         else
             finish(StepOutcome::success());

@@ -26,6 +26,17 @@ class FlasherRun : public QObject {
 public:
     enum class Kind { Erase, Install };
 
+    /// Starts tried while another program holds the tool. On Windows a virus scanner
+    /// opens a freshly saved executable for some seconds and nothing can start it
+    /// meanwhile, so about five seconds are allowed for it to let go; elsewhere an
+    /// open file never stops a start.
+#ifdef Q_OS_WIN
+    static constexpr int startAttempts = 21;
+#else
+    static constexpr int startAttempts = 1;
+#endif
+    static constexpr int startRetryInterval = 250; // ms
+
     /// The texts of which a successful run of each kind prints one. Erasing has two,
     /// since the tool's generations word the end of an erase differently.
     static QStringList markers(Kind kind);
@@ -62,6 +73,8 @@ private:
     LineCollector m_collector;
     ProcessRunner *m_runner = nullptr;
     QString m_toolPath;
+    /// Starts of the tool tried so far in this run.
+    int m_startAttempts = 0;
     /// Only what the tool printed in this run counts: a marker left in the page's log
     /// by an earlier run must not pass for this one.
     QStringList m_runLines;

@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
-
-#include <memory>
-
-class QSaveFile;
 
 struct WholeFileWrite {
     enum class Status {
         Written,
-        /// The new file was complete, but the old one could not be replaced (on Windows:
-        /// another program holds it open). Nothing changed; trying again may succeed.
+        /// The new file was complete, but the old one could not be replaced because
+        /// another program holds it open (on Windows, where an open file cannot be
+        /// replaced; a virus scanner holds a new one for a moment). Nothing changed;
+        /// trying again may succeed.
         ReplaceRefused,
         /// Anything else; nothing changed.
         Failed,
@@ -26,9 +25,11 @@ struct WholeFileWrite {
 
 /// A file written piece by piece while its bytes still come, next to `path`, and put in
 /// place only by commit(), once it is whole, so that a failure at any point leaves the
-/// old file as it was. An executable file is runnable by its owner only, from the
-/// moment it is in place. Nothing of it is left behind unless committed: dropping the
-/// object removes what was written.
+/// old file as it was. Whatever is at `path` is replaced, never written through: a
+/// symbolic link there is replaced by the file, and what it points to stays as it was.
+/// An executable file is runnable by its owner only, from the moment it is in place.
+/// Nothing of it is left behind unless committed: dropping the object removes what was
+/// written (on Linux the file has no name until commit(), so not even a crash leaves it).
 class StreamedFileWrite {
 public:
     StreamedFileWrite(const QString &path, bool executable);
@@ -45,8 +46,17 @@ public:
 
 private:
     void failWith(WholeFileWrite failure);
+    /// Closes the file and removes it if it has a name; the object is spent.
+    void discard();
+    /// Gives the open file a name of its own beside `m_path` (on Linux it has none while
+    /// it is written); false with m_failure set if it cannot have one.
+    bool nameTheFile();
 
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_path;
+    QFile m_file;
+    /// The name the new file has in the folder while it is not in place yet; empty
+    /// while it has none.
+    QString m_temporaryPath;
     /// The first failure; while there is none, m_file is open.
     WholeFileWrite m_failure;
 };

@@ -5,8 +5,9 @@
 #include "CodePageText.h"
 #include "Direct3DShaders.h"
 #include "ForegroundHandover.h"
-#include "ParentConsole.h"
 #include "MicaMaterial.h"
+#include "ParentConsole.h"
+#include "WindowsFiles.h"
 
 int main(int argc, char **) {
     if (argc > 0)
@@ -18,5 +19,7 @@ int main(int argc, char **) {
     linked = attachStandardOutputToParentConsole() || linked;
     linked = !wideFromCodePage("", 0).empty() || linked;
     linked = !direct3DShaderFailure().empty() || linked;
+    linked = meansHeldByAnotherProgram(openAsForAStart(L"")) || renameReplacing(L"", L"") != 0 ||
+             flushToDisk(-1) != 0 || linked;
     return linked ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include "DownloadJob.h"
+#include "EventWait.h"
 #include "HttpsTestServer.h"
 #include "LinePattern.h"
 #include "PlatformDescription.h"
@@ -23,7 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
-
+#include <functional>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -115,6 +116,25 @@ public:
             return std::nullopt;
         return runStepAndWait(*step,
                               StepContext{m_store->store().serialProvider()->portName(), &log(), progress});
+    }
+
+    /// Runs the step of that name while `look` is called after every round of events
+    /// and every 5 ms besides, to see what the folder holds on the way; the outcome, or
+    /// none when the step did not end within a minute.
+    std::optional<StepOutcome> runWhileLooking(const QString &stepName, const std::function<void()> &look) {
+        const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
+        if (!step)
+            return std::nullopt;
+        auto outcome = std::make_shared<std::optional<StepOutcome>>();
+        step->run(StepContext{m_store->store().serialProvider()->portName(), &log()},
+                  [outcome](StepOutcome o) { *outcome = o; });
+        waitUntil(
+            [&] {
+                look();
+                return outcome->has_value();
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(5));
+        return *outcome;
     }
 
 private:
@@ -309,12 +329,15 @@ QStringList besides(const QString &directory, const QString &name) {
     return entries;
 }
 
-/// The sizes of the files in `directory` other than `name`, each once: those with a name
+/// The sizes of the files in `directory` other than those `names`, each once: those with a name
 /// there, and on Linux also those this process holds open without one. A file that is
 /// still being written has no name in the directory there until it is put in place.
-QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
+QList<qint64> filesBeingWritten(const QString &directory, const QStringList &names) {
     QMap<QByteArray, qint64> sizes; // by path
-    for (const QString &other : besides(directory, name)) {
+    QStringList others = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        others.removeAll(name);
+    for (const QString &other : others) {
         const QString path = QDir(directory).filePath(other);
         sizes.insert(QFile::encodeName(path), QFileInfo(path).size());
     }
@@ -329,12 +352,16 @@ QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
         // An unnamed file reads as "<directory>/#<inode> (deleted)".
         struct stat status {};
         if (path.startsWith(inDirectory) && !path.mid(inDirectory.size()).contains('/') &&
-            path != inDirectory + QFile::encodeName(name) && !sizes.contains(path) &&
+            !names.contains(QFile::decodeName(path.mid(inDirectory.size()))) && !sizes.contains(path) &&
             ::stat(link.constData(), &status) == 0)
             sizes.insert(path, qint64(status.st_size));
     }
 #endif
     return sizes.values();
+}
+
+QList<qint64> filesBeingWritten(const QString &directory, const QString &name) {
+    return filesBeingWritten(directory, QStringList{name});
 }
 
 /// A loopback port with nothing listening on it.
@@ -525,6 +552,73 @@ private slots:
         QVERIFY(outcome && outcome->succeeded());
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray());
     }
+
+#ifdef Q_OS_UNIX
+    // A symbolic link in the support folder (left by a user, a backup tool, anyone) is
+    // replaced by the download: what it points to stays as it was, and a link that
+    // points nowhere creates nothing outside the folder.
+    void aLinkInTheSupportFolderIsReplacedNotFollowed_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("linkName");
+        QTest::addColumn<bool>("targetExists"); // false: the link dangles
+        QTest::newRow("firmware.bin to the user's document") << "Download Files"
+                                                             << "firmware.bin" << true;
+        QTest::newRow("partitions.bin to the user's document") << "Download Files"
+                                                               << "partitions.bin" << true;
+        QTest::newRow("flasher to the user's own program") << "Download Tools"
+                                                           << "flasher" << true;
+        QTest::newRow("firmware.bin dangling") << "Download Files"
+                                               << "firmware.bin" << false;
+        QTest::newRow("flasher dangling") << "Download Tools"
+                                          << "flasher" << false;
+    }
+
+    void aLinkInTheSupportFolderIsReplacedNotFollowed() {
+        QFETCH(QString, step);
+        QFETCH(QString, linkName);
+        QFETCH(bool, targetExists);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes = newImageRoutes();
+        routes.insert("/utils/linux/flasher", Response::ok("tool bytes"));
+        h.server().setRoutes(routes);
+        QVERIFY(QDir().mkpath(h.directory()));
+
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath(QStringLiteral("user's file"));
+        const QFileDevice::Permissions targetPermissions =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+            QFile::ReadOther | QFile::ExeOther;
+        if (targetExists) {
+            writeFile(target, "the user's own bytes");
+            QVERIFY(QFile::setPermissions(target, targetPermissions));
+        }
+        QVERIFY(QFile::link(target, h.filePath(linkName)));
+
+        const auto outcome = h.run(step);
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+
+        const QFileInfo saved(h.filePath(linkName));
+        QVERIFY2(!saved.isSymLink(), "the link is still there: the file was written through it");
+        QVERIFY(saved.isFile());
+        const int image = imageFiles.indexOf(linkName);
+        QCOMPARE(readFile(saved.filePath()), image >= 0 ? newBody(image) : QByteArray("tool bytes"));
+        if (targetExists) {
+            QCOMPARE(readFile(target), QByteArray("the user's own bytes"));
+            QCOMPARE(QFile::permissions(target) & 0x7077, targetPermissions); // owner, group, others
+        } else {
+            QVERIFY2(!QFileInfo::exists(target), "a file was made outside the support folder");
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                 targetExists ? QStringList{"user's file"} : QStringList{});
+        QStringList expected = step == "Download Files" ? imageFiles : QStringList{"flasher"};
+        expected.sort();
+        QCOMPARE(QDir(h.directory()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 expected);
+    }
+#endif
 
     void downloadToolsPerPlatform_data() {
         QTest::addColumn<bool>("windows");
@@ -765,20 +859,25 @@ private slots:
     // answer's body is ever written anywhere, however long it takes to arrive.
     void onlyA200AnswerIsWrittenWhileItArrives_data() {
         QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
         QTest::addColumn<bool>("written"); // a file besides the old one while the body came
-        QTest::newRow("200") << 200 << true;
-        QTest::newRow("redirect") << 302 << false;
-        QTest::newRow("404") << 404 << false;
+        QTest::newRow("200") << 200 << 3000 << true;
+        QTest::newRow("redirect") << 302 << 3000 << false;
+        QTest::newRow("404") << 404 << 3000 << false;
+        // Many times what the step takes at once, so that pieces of it are taken while it
+        // comes, as a 200 answer's are.
+        QTest::newRow("404 of 4 MiB") << 404 << 4 * 1024 * 1024 << false;
     }
 
     void onlyA200AnswerIsWrittenWhileItArrives() {
         QFETCH(int, status);
+        QFETCH(int, bodyBytes);
         QFETCH(bool, written);
         Harness h;
         QVERIFY(h.listening());
         Response slow = status == 302 ? Response::redirect(h.server().url("/moved").toEncoded())
                                       : Response::withStatus(status, status == 200 ? "OK" : "Not Found");
-        slow.body = QByteArray(3000, 'b');
+        slow.body = QByteArray(bodyBytes, 'b');
         slow.pieces = 4;
         slow.pieceInterval = std::chrono::milliseconds(150);
         h.server().setRoutes({{"/utils/linux/flasher", slow},
@@ -786,20 +885,12 @@ private slots:
         QVERIFY(QDir().mkpath(h.directory()));
         writeFile(h.filePath("flasher"), "old tool");
 
-        const ActionItem *step = findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
-        QVERIFY(step);
-        auto outcome = std::make_shared<std::optional<StepOutcome>>();
-        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
-                  [outcome](StepOutcome o) { *outcome = o; });
         bool seen = false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!outcome->has_value() && clock.elapsed() < 60000) {
+        const auto outcome = h.runWhileLooking(QStringLiteral("Download Tools"), [&] {
             seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
-            QTest::qWait(5);
-        }
-        QVERIFY2(outcome->has_value(), "the download never ended");
-        QCOMPARE((*outcome)->succeeded(), status == 200);
+        });
+        QVERIFY2(outcome, "the download never ended");
+        QCOMPARE(outcome->succeeded(), status == 200);
         QCOMPARE(seen, written);
         QCOMPARE(readFile(h.filePath("flasher")), status == 200 ? slow.body : QByteArray("old tool"));
         QCOMPARE(filesBeingWritten(h.directory(), "flasher"), QList<qint64>{});
@@ -831,7 +922,8 @@ private slots:
             const QList<qint64> sizes = filesBeingWritten(h.directory(), "flasher");
             return sizes.size() == 1 && sizes.constFirst() > 0;
         };
-        QVERIFY2(QTest::qWaitFor(partlyWritten, 60000), "no part of the file was written while it came");
+        QVERIFY2(waitUntil(partlyWritten, std::chrono::minutes(1)),
+                 "no part of the file was written while it came");
         QVERIFY(!completed);
 
         runs.reset();
@@ -839,6 +931,89 @@ private slots:
         QCOMPARE(besides(h.directory(), "flasher"), QStringList{});
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
         QVERIFY(!completed);
+    }
+
+    // Every image of "Download Files" goes to the disk while it arrives, not only the first.
+    void everyImageIsWrittenWhileItArrives_data() {
+        QTest::addColumn<int>("slowImage");
+        QTest::newRow("firmware") << 0;
+        QTest::newRow("bootloader, the third") << 2;
+        QTest::newRow("partitions, the last") << 3;
+    }
+
+    void everyImageIsWrittenWhileItArrives() {
+        QFETCH(int, slowImage);
+        Harness h;
+        QVERIFY(h.listening());
+        QMap<QByteArray, Response> routes = newImageRoutes();
+        Response slow = Response::ok(QByteArray(4 * 1024 * 1024, 's'));
+        slow.pieces = 4;
+        slow.pieceInterval = std::chrono::milliseconds(150);
+        routes.insert(imagePaths.at(slowImage).toUtf8(), slow);
+        h.server().setRoutes(routes);
+        h.putOldImages();
+
+        // Whether a part of the slow image, more than nothing and less than all, was on
+        // the disk while it was the one asked for.
+        bool partSeen = false;
+        const auto outcome = h.runWhileLooking(QStringLiteral("Download Files"), [&] {
+            if (h.server().requests().size() == slowImage + 1)
+                for (const qint64 size : filesBeingWritten(h.directory(), imageFiles))
+                    partSeen = partSeen || (size > 0 && size < slow.body.size());
+        });
+        QVERIFY2(outcome, "the download never ended");
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(
+            partSeen,
+            qPrintable(
+                QStringLiteral("no part of %1 was on the disk while it came").arg(imageFiles.at(slowImage))));
+        QCOMPARE(readFile(h.filePath(imageFiles.at(slowImage))), slow.body);
+    }
+
+    // A step that fails midway has removed what it wrote by the time it says it ended:
+    // whatever the completion starts next finds the folder as it was.
+    void theHalfWrittenFileIsGoneWhenTheStepEnds_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("connection closed after 3 of 4 MiB") << "short";
+        QTest::newRow("whole, but with the wrong digest") << "digest";
+    }
+
+    void theHalfWrittenFileIsGoneWhenTheStepEnds() {
+        QFETCH(QString, fault);
+        Harness h;
+        QVERIFY(h.listening());
+        Response tool = Response::ok({});
+        tool.generatedBodyBytes = 3 * 1024 * 1024;
+        if (fault == "short")
+            tool.announcedLength = 4 * 1024 * 1024;
+        else
+            h.configure(h.server().hostAndPort(), QString(64, QLatin1Char('0')));
+        h.server().setRoutes({{"/utils/linux/flasher", tool}});
+        QVERIFY(QDir().mkpath(h.directory()));
+        writeFile(h.filePath("flasher"), "old tool");
+
+        const ActionItem *step =
+            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+        QVERIFY(step);
+        struct AtTheEnd {
+            std::optional<StepOutcome> outcome;
+            QList<qint64> beingWritten;
+            QStringList entries;
+        };
+        auto end = std::make_shared<AtTheEnd>();
+        const QString directory = h.directory();
+        step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
+                  [end, directory](StepOutcome o) {
+                      end->beingWritten = filesBeingWritten(directory, "flasher");
+                      end->entries = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+                      end->outcome = o;
+                  });
+        QVERIFY2(waitUntil([&] { return end->outcome.has_value(); }, std::chrono::minutes(1)),
+                 "the download never ended");
+        QVERIFY2(!end->outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(end->beingWritten, QList<qint64>{});
+        QCOMPARE(end->entries, QStringList{"flasher"});
+        QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
     }
 
     // Errors of the transfer or the disk: false, the log keeps what it had, and one
@@ -851,7 +1026,9 @@ private slots:
         QTest::addColumn<QStringList>("replacedImages");
 
         const QString firmwareRequest = QStringLiteral("Starting firmware download...");
-        const QStringList throughFirstImage{firmwareRequest, "Saving file...", "Saved in <d>/firmware.bin"};
+        // "Saved in" follows only once the file is in place: a save that fails has none.
+        const QStringList savingFirstImage{firmwareRequest, "Saving file..."};
+        const QStringList throughFirstImage = savingFirstImage + QStringList{"Saved in <d>/firmware.bin"};
         const QStringList throughSecondImage = throughFirstImage + QStringList{"Starting boot partition download...",
                                                                                "Saving file...",
                                                                                "Saved in <d>/boot_app0.bin"};
@@ -886,27 +1063,27 @@ private slots:
                                                 "transfer broke off (the server closed the connection)"}
             << QStringList{"firmware.bin", "boot_app0.bin"};
         QTest::newRow("image cannot be written")
-            << "unwritable" << throughFirstImage + QStringList{"Could not save firmware.bin: *"} << QStringList{};
+            << "unwritable" << savingFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << QStringList{};
         QTest::newRow("support directory blocked by a file")
             << "nodir"
             << QStringList{firmwareRequest, "Saving file...",
                            "Cannot create the support directory <d>/not a directory: *"}
             << QStringList{};
         QTest::newRow("read-only support directory")
-            << "mount-readonly" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
+            << "mount-readonly" << savingFirstImage + QStringList{"Could not save firmware.bin: *"}
             << QStringList{};
         QTest::newRow("full file system")
             << "mount-full"
-            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << savingFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
             << QStringList{};
         // The new image fails partway through its write; the old one stays whole.
         QTest::newRow("disk fills while the image is written")
             << "full0"
-            << throughFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
+            << savingFirstImage + QStringList{"Could not save firmware.bin: no space left on the device"}
             << QStringList{};
         QTest::newRow("file size limit reached while the image is written")
-            << "fsize0" << throughFirstImage + QStringList{"Could not save firmware.bin: *"}
-            << QStringList{};
+            << "fsize0" << savingFirstImage + QStringList{"Could not save firmware.bin: *"} << QStringList{};
         // Refused at the headers: the server sends one byte of its announced body and
         // waits, so only an early refusal ends the step with the line.
         QTest::newRow("first image announced larger than the limit")
@@ -1058,6 +1235,33 @@ private slots:
             QVERIFY2(imageFiles.contains(name), qPrintable("left behind: " + name));
     }
 
+    // The limit is the largest file saved, not the first refused: a body of exactly
+    // 128 MiB is saved, with its length announced or not.
+    void aBodyOfExactlyTheLimitIsSaved_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("length not announced") << false;
+    }
+
+    void aBodyOfExactlyTheLimitIsSaved() {
+        QFETCH(bool, announced);
+        if (!announced && HttpsTestServer::runsUnderWine())
+            QSKIP("under Wine the last bytes of a body that the server ends by closing now and then never "
+                  "reach the client");
+        Harness h;
+        QVERIFY(h.listening());
+        Response limit = Response::ok({});
+        limit.generatedBodyBytes = sizeLimit;
+        if (announced)
+            limit.announcedLength = sizeLimit;
+        h.server().setRoutes({{"/utils/linux/flasher", limit}});
+
+        const auto outcome = h.run(QStringLiteral("Download Tools"));
+        QVERIFY(outcome);
+        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QCOMPARE(QFileInfo(h.filePath("flasher")).size(), sizeLimit);
+    }
+
     // The idle limit ends silence only: a body that keeps coming, in pauses shorter than
     // the limit, is saved however long it takes in all.
     void aSlowTransferThatKeepsReceivingIsNotCut() {
@@ -1109,6 +1313,17 @@ private slots:
         QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
                  replaced ? newBody(0) : QByteArray("old"));
         QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
+        if (replaced)
+            return;
+        // Said once the file is not in place, never after a "Saved in" line, and naming
+        // the likely cause.
+        const QStringList lines = h.log().lines();
+        QCOMPARE(lines.mid(0, lines.size() - 1),
+                 (QStringList{"Starting firmware download...", "Saving file..."}));
+        QVERIFY2(matchesLinePattern(lines.constLast(),
+                                    "Could not save firmware.bin: *; another program, such as a "
+                                    "virus scanner, probably holds the file"),
+                 qPrintable(lines.constLast()));
     }
 #endif
 
@@ -1135,7 +1350,7 @@ private slots:
         QVERIFY(step);
         step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });
-        QVERIFY2(QTest::qWaitFor([&] { return server.generatedBytesSent() > 0; }, 60000),
+        QVERIFY2(waitUntil([&] { return server.generatedBytesSent() > 0; }, std::chrono::minutes(1)),
                  "the server never began to send the body");
 
         // Busy: no event of this thread runs, so the step takes nothing; the server sends
@@ -1154,7 +1369,8 @@ private slots:
                            .arg(sent / mib)
                            .arg(bodyBytes / mib)));
 
-        QVERIFY2(QTest::qWaitFor([&] { return outcome->has_value(); }, 120000), "the download never ended");
+        QVERIFY2(waitUntil([&] { return outcome->has_value(); }, std::chrono::minutes(2)),
+                 "the download never ended");
         QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(QFileInfo(h.filePath("flasher")).size(), bodyBytes);
     }

@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
 #include "LinePattern.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,10 +364,12 @@ private slots:
                     outcome = o;
                     completed = true;
                 });
-            QTRY_VERIFY(h.log().lines().contains(QStringLiteral("started")) && QFile::exists(pidFile));
+            QVERIFY(waitUntil(
+                [&] { return h.log().lines().contains(QStringLiteral("started")) && QFile::exists(pidFile); },
+                std::chrono::seconds(5)));
             const QStringList pid = readLines(pidFile);
             QCOMPARE(::kill(pid_t(pid.value(0).toLongLong()), SIGKILL), 0);
-            QTRY_VERIFY(completed);
+            QVERIFY(waitUntil([&] { return completed; }, std::chrono::seconds(5)));
 #endif
         } else {
             outcome = h.run(step);
@@ -536,7 +540,7 @@ private slots:
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto finished = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(finished && finished->succeeded());
-        QTRY_VERIFY(runs->children().isEmpty());
+        QVERIFY(waitUntil([&] { return runs->children().isEmpty(); }, std::chrono::seconds(5)));
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
         QStringList script{"out waiting", "await " + release};
@@ -546,7 +550,8 @@ private slots:
         bool completed = false;
         findStep(steps, QStringLiteral("Install Firmware"))
             ->run(StepContext{port, &h.log()}, [&completed](StepOutcome) { completed = true; });
-        QTRY_VERIFY(h.log().lines().contains(QStringLiteral("waiting")));
+        QVERIFY(waitUntil([&] { return h.log().lines().contains(QStringLiteral("waiting")); },
+                          std::chrono::seconds(5)));
         QCOMPARE(runs->children().size(), 1);
         const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
         QVERIFY(runner);
@@ -587,10 +592,10 @@ private slots:
 #endif
     }
 
-    // A chatty tool: whatever it writes to standard error goes nowhere. It never waits
-    // on a full pipe, the step completes on the marker that follows, and the program
-    // keeps none of it in memory.
-    void standardErrorGoesNowhereWhateverItsSize() {
+    // A chatty tool: its standard error is read as it comes and only its end is kept.
+    // It never waits on a full pipe, the step completes on the marker that follows, and
+    // the program's memory does not grow with what the tool wrote.
+    void aFloodOfStandardErrorIsDrainedInBoundedMemory() {
         constexpr qint64 mib = 1024 * 1024;
         constexpr qint64 chatter = 128 * mib; // a pipe holds 64 KiB
         Harness h;
@@ -614,6 +619,49 @@ private slots:
                                       "standard error: it was kept, not discarded")
                            .arg(rise / mib)
                            .arg(chatter / mib)));
+    }
+
+    // A virus scanner holds a freshly saved tool for some seconds, and Windows refuses to
+    // start it meanwhile: the step tries again for a while, and when the file stays held
+    // its line says what probably holds it. Elsewhere a file another program has open
+    // starts at once.
+    void aHeldToolIsStartedOnceReleased_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("started");
+#ifdef Q_OS_WIN
+        const bool heldStopsTheStart = true;
+#else
+        const bool heldStopsTheStart = false;
+#endif
+        QTest::newRow("held for 1.5 s") << 1500 << true;
+        QTest::newRow("held throughout") << 60000 << !heldStopsTheStart;
+    }
+
+    void aHeldToolIsStartedOnceReleased() {
+        QFETCH(int, holdMs);
+        QFETCH(bool, started);
+        Harness h;
+        QVERIFY(h.installTool());
+        h.writeImages();
+        QVERIFY(h.setScript({"out Hash of data verified."}));
+        QProcess holder;
+        holder.start(QStringLiteral(TESSARO_FILE_HOLDER), {h.toolPath(), QString::number(holdMs)});
+        QVERIFY2(holder.waitForReadyRead(30000), "the holder did not take the tool");
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(outcome);
+        const QStringList lines = h.log().lines();
+        QVERIFY2(outcome->succeeded() == started, qPrintable(lines.join(" | ")));
+        QCOMPARE(h.toolRan(), started);
+        if (!started)
+            QVERIFY2(matchesLinePattern(
+                         lines.value(lines.size() - 1),
+                         "Could not start the flashing tool " + h.toolPath() +
+                             ": *; another program, such as a virus scanner, probably holds the file"),
+                     qPrintable(lines.join(" | ")));
     }
 
     void aPortTheLibraryDoesNotKnowIsLeftToTheTool() {

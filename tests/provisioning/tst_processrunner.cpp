@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "ProcessRunner.h"
 
 #include <QSignalSpy>
@@ -100,7 +101,7 @@ private slots:
         ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
         QSignalSpy finished(&runner, &ProcessRunner::finished);
         runner.run(tool, {});
-        QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
+        QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
         runner.kill();
         QVERIFY(finished.wait(60000));
         const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
@@ -123,7 +124,7 @@ private slots:
             QByteArray received;
             ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
             runner.run(tool, {});
-            QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
+            QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
             pid = runner.processId();
         }
         QVERIFY(pid > 0);
@@ -151,7 +152,7 @@ private slots:
         ProcessRunner runner([&](QByteArrayView bytes) { received.append(bytes); });
         QSignalSpy finished(&runner, &ProcessRunner::finished);
         runner.run(tool, {});
-        QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
+        QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
         const qint64 pid = runner.processId();
         QVERIFY(pid > 0);
 

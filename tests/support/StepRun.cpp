@@ -1,8 +1,9 @@
 #include "StepRun.h"
 
+#include "EventWait.h"
 #include "StepList.h"
 
-#include <QTest>
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -27,9 +28,11 @@ std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepCont
     });
     if (result->outcome) // a step never completes before its run function has returned
         return StepOutcome::error(QStringLiteral("completed inside the run function"));
-    if (!QTest::qWaitFor([&] { return result->outcome.has_value(); }, 60000))
+    if (!waitUntil([&] { return result->outcome.has_value(); }, std::chrono::minutes(1)))
         return std::nullopt; // never ended: the caller reports it
-    QTest::qWait(0); // a second completion would arrive here
+    // A second completion would arrive here.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (result->completions > 1)
         return StepOutcome::error(QStringLiteral("completed more than once"));
     return result->outcome;

@@ -1,5 +1,6 @@
 #include "WindowSession.h"
 
+#include "EventWait.h"
 #include "ProgramStart.h"
 
 #include <QAbstractItemModel>
@@ -196,7 +197,10 @@ bool WindowSession::start() {
 }
 
 bool WindowSession::waitForEnd() {
-    return QTest::qWaitFor([this] { return !m_store->inProgProvider()->inProgress(); }, runTimeoutMs) &&
+    // A run takes many rounds of events (each a piece of the tool's output or a body):
+    // none of them waits.
+    return waitUntil([this] { return !m_store->inProgProvider()->inProgress(); },
+                     std::chrono::milliseconds(runTimeoutMs)) &&
            QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
 }
 
