@@ -35,7 +35,7 @@ std::optional<QString> deviceFileAccessProblem(const DeviceFileFacts &file, cons
     if ((file.mode & othersReadWrite) == othersReadWrite)
         return std::nullopt;
 
-    const QString facts = QStringLiteral("%1 belongs to %2, group %3, %4")
+    const QString facts = QStringLiteral("%1 (owner %2, group %3, %4)")
                               .arg(file.path, userNameOf(file.owner), groupName(file.group), permissionText(file.mode));
     if ((file.mode & groupReadWrite) != groupReadWrite)
         return QStringLiteral("Only its owner may open %1: a device rule has to give it a group to join").arg(facts);
