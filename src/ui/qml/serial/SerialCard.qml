@@ -128,7 +128,7 @@ Rectangle {
         anchors.top: content.bottom
         anchors.leftMargin: content.anchors.margins
         anchors.rightMargin: content.anchors.margins
-        anchors.topMargin: -6
+        anchors.topMargin: 4
         visible: serial.diagnosisText !== ""
         text: serial.diagnosisText
         font.pixelSize: 14
