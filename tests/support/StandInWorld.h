@@ -84,7 +84,9 @@ private:
     QMap<QString, QByteArray> m_served;
     QSet<QString> m_missing;
     FakePortSource m_ports;
-    SysfsAdapterProbe m_adapterProbe{systemRoot()};
+    /// The stand-in system's technician is no administrator: uid 1000, in no group of a
+    /// device file (root's permissions would hide every access problem).
+    SysfsAdapterProbe m_adapterProbe{systemRoot(), UserIdentity{1000, QStringLiteral("technician"), {1000}, {1000}, false}};
     PlatformDescription m_platform = PlatformDescription::current();
     Settings m_settings;
     std::optional<SupportDirectory> m_support;
