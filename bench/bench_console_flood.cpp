@@ -2,6 +2,7 @@
 // real window: sustained lines per second with a short and with a long log, the
 // longest time without a frame during the flood, and peak memory. Each flood
 // publishes 50,000 lines, 1,000 per turn of the event loop.
+#include "AdapterProbe.h"
 #include "BenchReport.h"
 #include "LibSerialPortSource.h"
 #include "PlatformDescription.h"
@@ -138,10 +139,11 @@ int main(int argc, char *argv[]) {
     // Only the log is used; nothing here runs a step or signs in.
     StandardOutput standardOutput;
     LibSerialPortSource portSource;
+    const std::unique_ptr<AdapterProbe> adapterProbe = AdapterProbe::system();
     const Settings settings;
     const PlatformDescription platform = PlatformDescription::current();
     const SupportDirectory supportDirectory = SupportDirectory::standard();
-    Store store(Services(standardOutput, portSource, settings, platform, supportDirectory));
+    Store store(Services(standardOutput, portSource, *adapterProbe, settings, platform, supportDirectory));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);

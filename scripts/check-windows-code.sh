@@ -4,7 +4,7 @@
 #  1. every src/**/*_win.cpp is Qt-free and is compiled to an object;
 #  2. those objects are linked with a tiny driver (tests/platform/windows_link_driver.cpp)
 #     into a Windows program, against the system libraries the program links
-#     (-ldwmapi), so that every declaration matches its definition and every Windows
+#     (-ldwmapi -lsetupapi -lcfgmgr32), so that every declaration matches its definition and every Windows
 #     function used exists in the import libraries;
 #  3. every other source file (src/ and tests/) with a Windows branch (Q_OS_WIN or
 #     _WIN32) gets a syntax-only pass as the Windows compiler sees it: _WIN32 is the
@@ -80,8 +80,8 @@ while read -r source; do
   [ -f "$object" ] && objects+=("$object")
 done < <(find "$root/src" -name '*_win.cpp' | sort)
 driver="$root/tests/platform/windows_link_driver.cpp"
-check "linked ${#objects[@]} Windows object(s) with ${driver#"$root/"} (-ldwmapi)" \
-  "$cxx" "${flags[@]}" "$driver" "${objects[@]}" -ldwmapi -o "$out/link-driver.exe"
+check "linked ${#objects[@]} Windows object(s) with ${driver#"$root/"} (-ldwmapi -lsetupapi -lcfgmgr32)" \
+  "$cxx" "${flags[@]}" "$driver" "${objects[@]}" -ldwmapi -lsetupapi -lcfgmgr32 -o "$out/link-driver.exe"
 
 # 3: the syntax-only pass. Only Qt's own header folders are added, never the Linux
 # system include folder, so no Linux header can stand in for a Windows one.

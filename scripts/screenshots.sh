@@ -13,7 +13,8 @@ out="$root/screenshots"
 # The states, in order: "name: commands". Each starts where the one before left the
 # window. Commands (see tests/screenshots/ScreenshotDriver.cpp): page=NAME,
 # menu=expanded|collapsed, route=LOCATION, click=OBJECT_NAME, settle=MS,
-# port=choose, tool=normal|hold|progress|release|fail, missing=PATH|none, type=NAME:TEXT,
+# port=choose, tool=normal|hold|progress|release|fail|busy, missing=PATH|none,
+# system=adapter|nothing|others|no-driver|usbfs|denied, type=NAME:TEXT,
 # until=Complete|Failed|running|progress|signedIn. The window runs against the stand-in world
 # (one stand-in adapter, loopback servers, the stand-in flashing tool).
 states=(
@@ -34,6 +35,13 @@ states=(
   "login-dialog: tool=normal click=avatarButton"
   "signed-in: type=usernameInput:demo type=passwordInput:demo click=submitButton until=signedIn settle=400 menu=expanded"
   "flash-expanded-connected: page=Flash"
+  "serial-nothing-attached: menu=collapsed system=nothing click=disconnectButton"
+  "serial-other-adapters: system=others click=refreshButton"
+  "serial-no-driver: system=no-driver click=refreshButton"
+  "serial-held-by-usbfs: system=usbfs click=refreshButton"
+  "serial-access-denied: system=denied click=refreshButton port=choose"
+  "flash-failed-port-busy: system=adapter click=disconnectButton port=choose tool=busy click=startButton until=Failed"
+  "~serial-restored: tool=normal menu=expanded"
   "flash-progress: tool=progress click=startButton until=progress"
 )
 

@@ -18,7 +18,7 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
     // mix with the table, so it goes where a terminal's would cost about the same.
     m_standardOutput.open(QIODevice::WriteOnly);
     m_store = std::make_unique<Store>(
-        Services(m_standardOutput, m_ports, m_settings, m_platform, m_supportDirectory));
+        Services(m_standardOutput, m_ports, m_adapterProbe, m_settings, m_platform, m_supportDirectory));
     m_store->serialProvider()->setPortName(portName);
 
     if (!loadMainWindow(m_engine, *m_store))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePortSource.h"
+#include "SysfsAdapterProbe.h"
 #include "PlatformDescription.h"
 #include "Settings.h"
 #include "Store.h"
@@ -40,6 +41,9 @@ public:
 
 private:
     FakePortSource m_ports;
+    /// Asked only when no port is offered: an empty system.
+    QTemporaryDir m_system;
+    SysfsAdapterProbe m_adapterProbe{m_system.path()};
     QTemporaryDir m_support;
     SupportDirectory m_supportDirectory;
     Settings m_settings;

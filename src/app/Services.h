@@ -1,5 +1,6 @@
 #pragma once
 
+class AdapterProbe;
 class QIODevice;
 class PlatformDescription;
 class PortSource;
@@ -11,10 +12,11 @@ class SupportDirectory;
 /// nowhere else. Every service is there by construction; all must outlive the Store.
 class Services {
 public:
-    Services(QIODevice &standardOutput, PortSource &portSource, const Settings &settings,
+    Services(QIODevice &standardOutput, PortSource &portSource, AdapterProbe &adapterProbe, const Settings &settings,
              const PlatformDescription &platform, const SupportDirectory &supportDirectory)
         : m_standardOutput(&standardOutput)
         , m_portSource(&portSource)
+        , m_adapterProbe(&adapterProbe)
         , m_settings(&settings)
         , m_platform(&platform)
         , m_supportDirectory(&supportDirectory) {}
@@ -24,6 +26,9 @@ public:
     /// Every serial port the views offer or the flashing steps close comes from here:
     /// the libserialport source in the program, a scripted stand-in in tests.
     PortSource &portSource() const { return *m_portSource; }
+    /// What the system shows of the adapter when the card offers no port or a port is
+    /// chosen: the system's device records in the program, stand-in trees in tests.
+    AdapterProbe &adapterProbe() const { return *m_adapterProbe; }
     /// Server hosts and the flashing tool's expected digest.
     const Settings &settings() const { return *m_settings; }
     /// The operating system's name and path form for the provisioning steps; the
@@ -42,6 +47,11 @@ public:
     Services with(PortSource &portSource) const {
         Services copy = *this;
         copy.m_portSource = &portSource;
+        return copy;
+    }
+    Services with(AdapterProbe &adapterProbe) const {
+        Services copy = *this;
+        copy.m_adapterProbe = &adapterProbe;
         return copy;
     }
     Services with(const Settings &settings) const {
@@ -63,6 +73,7 @@ public:
 private:
     QIODevice *m_standardOutput;
     PortSource *m_portSource;
+    AdapterProbe *m_adapterProbe;
     const Settings *m_settings;
     const PlatformDescription *m_platform;
     const SupportDirectory *m_supportDirectory;

@@ -15,6 +15,7 @@ ViewStore::Parts build(const Services &services) {
         ProvisioningSteps::makeResetActions(steps, icons, nullptr),
         new AccountProvider(services.settings(), services.standardOutput()),
         &services.portSource(),
+        &services.adapterProbe(),
         &services.standardOutput(),
     };
 }

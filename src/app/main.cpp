@@ -1,3 +1,4 @@
+#include "AdapterProbe.h"
 #include "LibSerialPortSource.h"
 #include "PlatformDescription.h"
 #include "ProgramStart.h"
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QWindow>
+
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include "ParentConsole.h"
@@ -47,10 +50,11 @@ int main(int argc, char *argv[]) {
         writeLine(&standardOutput, graphicsNote);
 
     LibSerialPortSource portSource;
+    const std::unique_ptr<AdapterProbe> adapterProbe = AdapterProbe::system();
     const Settings settings = Settings::fromEnvironment();
     const PlatformDescription platform = PlatformDescription::current();
     const SupportDirectory supportDirectory = SupportDirectory::standard();
-    Store store(Services(standardOutput, portSource, settings, platform, supportDirectory));
+    Store store(Services(standardOutput, portSource, *adapterProbe, settings, platform, supportDirectory));
 
     QQmlApplicationEngine engine;
     if (!loadMainWindow(engine, store))

@@ -2,6 +2,7 @@
 
 #include "CommandLog.h"
 #include "CompleteLater.h"
+#include "FlasherAdvice.h"
 #include "FlasherCommand.h"
 #include "HeldFile.h"
 #include "PlatformDescription.h"
@@ -174,15 +175,21 @@ void FlasherRun::publish(const QString &line) {
 void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
     // Only now: a successful run keeps its standard error to itself, and markers are
     // looked for in standard output alone.
-    LineCollector errorLines([this](const QString &line) {
+    QStringList toolLines = m_runLines;
+    LineCollector errorLines([this, &toolLines](const QString &line) {
+        toolLines.append(line);
         if (m_log)
             m_log->publish(line);
         writeLine(&m_services.standardOutput, line);
     });
     errorLines.write(standardError);
     errorLines.close();
-    if (m_log)
+    if (m_log) {
         m_log->publish(failure.reason);
+        // What the tool's words mean for the technician; nothing for words it does not know.
+        if (const std::optional<QString> advice = FlasherAdvice::forRun(toolLines, m_portName))
+            m_log->publish(*advice);
+    }
     finish(StepOutcome::failure());
 }
 

@@ -1,6 +1,7 @@
 #include "PortChooser.h"
 
 #include "ControllerInput.h"
+#include "PortDiagnosis.h"
 #include "StandardOutput.h"
 
 #include <optional>
@@ -24,6 +25,13 @@ void PortChooser::setSerialProvider(Selection *serialProvider) {
 
 void PortChooser::setPortSource(PortSource *portSource) {
     if (!setInput(m_portSource, portSource))
+        return;
+    emit inputsChanged();
+    readDeviceWhenComplete();
+}
+
+void PortChooser::setAdapterProbe(AdapterProbe *adapterProbe) {
+    if (!setInput(m_adapterProbe, adapterProbe))
         return;
     emit inputsChanged();
     readDeviceWhenComplete();
@@ -61,7 +69,23 @@ void PortChooser::componentComplete() {
 
 void PortChooser::followSelection() {
     emit connectedChanged();
+    emit diagnosisTextChanged();
     readDevice();
+}
+
+QString PortChooser::diagnosisText() const {
+    if (connected())
+        return m_accessText;
+    return hasPorts() ? QString() : m_noPortText;
+}
+
+void PortChooser::setDiagnosisPart(QString &part, const QString &text) {
+    if (part == text)
+        return;
+    const QString before = diagnosisText();
+    part = text;
+    if (diagnosisText() != before)
+        emit diagnosisTextChanged();
 }
 
 void PortChooser::initPorts() {
@@ -93,6 +117,13 @@ void PortChooser::initPorts() {
     }
     m_ports->replace(kept);
     setErrorText(firstError ? firstError->reason() : QString());
+    // Only an empty list is explained: a card with ports asks the system nothing more.
+    QString noPortText;
+    if (kept.isEmpty() && m_adapterProbe)
+        noPortText = PortDiagnosis::whyNoPort(listed, listing.hasError(), m_adapterProbe->strandedAdapters());
+    // The list itself may have changed from empty to not: the line is told in any case.
+    m_noPortText = noPortText;
+    emit diagnosisTextChanged();
 }
 
 void PortChooser::select(const QString &portName) {
@@ -124,6 +155,7 @@ void PortChooser::readDevice() {
     QString vendorIdText = none;
     QString portNameText = none;
     QString errorText;
+    QString accessText;
     if (m_serialProvider && m_serialProvider->hasPort()) {
         const QString name = m_serialProvider->portName();
         portNameText = name;
@@ -137,9 +169,13 @@ void PortChooser::readDevice() {
                 vendorIdText = QString::number(*vendorId.value());
             }
         }
+        // Before a run fails on it: the device file's permissions, read without opening it.
+        if (m_adapterProbe)
+            accessText = m_adapterProbe->accessProblem(name).value_or(QString());
     }
     m_vendorIdText = vendorIdText;
     m_portNameText = portNameText;
     m_deviceErrorText = errorText;
     emit deviceTextsChanged();
+    setDiagnosisPart(m_accessText, accessText);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdapterProbe.h"
 #include "PortSource.h"
 #include "Selection.h"
 #include "SerialPortModel.h"
@@ -24,6 +25,9 @@ class PortChooser : public QObject, public QQmlParserStatus {
                    REQUIRED FINAL)
     /// Where the ports are listed and the chosen one's vendor id is read.
     Q_PROPERTY(PortSource *portSource READ portSource WRITE setPortSource NOTIFY inputsChanged REQUIRED FINAL)
+    /// What the system shows of the adapter when no port is offered or one is chosen.
+    Q_PROPERTY(AdapterProbe *adapterProbe READ adapterProbe WRITE setAdapterProbe NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// Where library errors are printed.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
@@ -36,6 +40,9 @@ class PortChooser : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged FINAL)
     Q_PROPERTY(QString heading READ heading NOTIFY connectedChanged FINAL)
     Q_PROPERTY(QString readyText READ readyText NOTIFY titleChanged FINAL)
+    /// The one line that says why no port is offered (unconnected, empty list), or why
+    /// this user may not open the chosen port (connected); "" when there is nothing to say.
+    Q_PROPERTY(QString diagnosisText READ diagnosisText NOTIFY diagnosisTextChanged FINAL)
     /// The last listing's first library error, "" when it had none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
 
@@ -49,7 +56,7 @@ class PortChooser : public QObject, public QQmlParserStatus {
 
 public:
     /// USB vendor id of the board's serial adapter; no other port is offered.
-    static constexpr int adapterVendorId = 0x1A86;
+    static constexpr int adapterVendorId = boardAdapterVendorId;
 
     explicit PortChooser(QObject *parent = nullptr);
 
@@ -57,6 +64,8 @@ public:
     void setSerialProvider(Selection *serialProvider);
     PortSource *portSource() const { return m_portSource; }
     void setPortSource(PortSource *portSource);
+    AdapterProbe *adapterProbe() const { return m_adapterProbe; }
+    void setAdapterProbe(AdapterProbe *adapterProbe);
     QIODevice *standardOutput() const { return m_standardOutput; }
     void setStandardOutput(QIODevice *standardOutput);
     QString title() const { return m_title; }
@@ -68,6 +77,7 @@ public:
     QString heading() const;
     QString readyText() const;
     QString errorText() const { return m_errorText; }
+    QString diagnosisText() const;
 
     QString vendorIdText() const { return m_vendorIdText; }
     QString portNameText() const { return m_portNameText; }
@@ -75,12 +85,14 @@ public:
 
     /// Lists the ports again and keeps those of the adapter's vendor, in the library's
     /// order. A library error drops only the port it concerns; it is shown and printed.
+    /// When none is kept, the adapter probe is asked why.
     Q_INVOKABLE void initPorts();
     /// Records the chosen port as the selection; nothing else happens to the port.
     Q_INVOKABLE void select(const QString &portName);
     /// Lists the ports again, then clears the selection, so the list is fresh when it shows.
     Q_INVOKABLE void disconnectPort();
-    /// Reads the chosen port's details again. A change of selection does so by itself;
+    /// Reads the chosen port's details again, and whether this user may open it. A
+    /// change of selection does so by itself;
     /// the card calls it whenever it is shown for another page, so that a port
     /// unplugged since the last read shows as such.
     Q_INVOKABLE void readDevice();
@@ -94,20 +106,28 @@ signals:
     void hasPortsChanged();
     void connectedChanged();
     void errorTextChanged();
+    void diagnosisTextChanged();
     void deviceTextsChanged();
 
 private:
     void setErrorText(const QString &text);
+    /// Sets one of the texts the diagnosis line shows, telling the views if the line changed.
+    void setDiagnosisPart(QString &part, const QString &text);
     void followSelection();
     /// Made in QML, the details are read once, when all of the inputs are set.
     void readDeviceWhenComplete();
 
     QPointer<Selection> m_serialProvider;
     QPointer<PortSource> m_portSource;
+    QPointer<AdapterProbe> m_adapterProbe;
     QPointer<QIODevice> m_standardOutput;
     QString m_title;
     SerialPortModel *m_ports;
     QString m_errorText;
+    /// Why the last listing kept no port; "" when it kept one.
+    QString m_noPortText;
+    /// Why this user may not open the chosen port, as last read; "" when they may.
+    QString m_accessText;
     QString m_vendorIdText = QStringLiteral("None");
     QString m_portNameText = QStringLiteral("None");
     QString m_deviceErrorText;

@@ -5,6 +5,7 @@
 
 #include "AccountProvider.h"
 #include "ActionItem.h"
+#include "AdapterProbe.h"
 #include "CommandLog.h"
 #include "OperationPage.h"
 #include "PortSource.h"
@@ -87,6 +88,13 @@ struct QmlPortSource {
     QML_FOREIGN(PortSource)
     QML_NAMED_ELEMENT(PortSource)
     QML_UNCREATABLE("Reached through Store.portSource")
+};
+
+struct QmlAdapterProbe {
+    Q_GADGET
+    QML_FOREIGN(AdapterProbe)
+    QML_NAMED_ELEMENT(AdapterProbe)
+    QML_UNCREATABLE("Reached through Store.adapterProbe")
 };
 
 struct QmlSerialPortModel {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountProvider.h"
+#include "AdapterProbe.h"
 #include "CommandLog.h"
 #include "OperationPage.h"
 #include "PortSource.h"
@@ -44,17 +45,20 @@ class ViewStore : public QObject {
 
     // What the controllers are handed.
     Q_PROPERTY(PortSource *portSource READ portSource CONSTANT FINAL)
+    /// Why no port is offered, and whether a chosen one may be opened.
+    Q_PROPERTY(AdapterProbe *adapterProbe READ adapterProbe CONSTANT FINAL)
     /// Where diagnostic lines go: the program's standard output.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput CONSTANT FINAL)
 
 public:
     /// The parts made from services. The store takes ownership of the lists and the
-    /// provider; the port source and the standard output must outlive it.
+    /// provider; the port source, the adapter probe and the standard output must outlive it.
     struct Parts {
         StepList *flashActions;
         StepList *resetActions;
         AccountProvider *accountProvider;
         PortSource *portSource;
+        AdapterProbe *adapterProbe;
         QIODevice *standardOutput;
     };
 
@@ -70,6 +74,7 @@ public:
     OperationPages *operationPages() const { return m_operationPages; }
 
     PortSource *portSource() const { return m_parts.portSource; }
+    AdapterProbe *adapterProbe() const { return m_parts.adapterProbe; }
     QIODevice *standardOutput() const { return m_parts.standardOutput; }
 
     /// Makes this store the `Store` singleton of the given engine; call before loading QML.

@@ -230,7 +230,10 @@ private slots:
                            "Install Firmware: waiting"}
             << QStringList{"Connecting....",
                            "A fatal error occurred: Failed to connect to ESP32: No serial data received.",
-                           "The flashing tool exited with code 2", "> Failed Erase Chip, halting"};
+                           "The flashing tool exited with code 2",
+                           "The board did not answer: check that it is powered and that the cable carries data, "
+                           "then hold BOOT while the tool connects",
+                           "> Failed Erase Chip, halting"};
     }
 
     void failedRuns() {

@@ -7,6 +7,7 @@
 #include "ForegroundHandover.h"
 #include "MicaMaterial.h"
 #include "ParentConsole.h"
+#include "UsbDeviceList.h"
 #include "WindowsFiles.h"
 
 int main(int argc, char **) {
@@ -21,5 +22,6 @@ int main(int argc, char **) {
     linked = !direct3DShaderFailure().empty() || linked;
     linked = meansHeldByAnotherProgram(openAsForAStart(L"")) || renameReplacing(L"", L"") != 0 ||
              flushToDisk(-1) != 0 || linked;
+    linked = !presentUsbDevices().empty() || linked;
     return linked ? 1 : 0;
 }

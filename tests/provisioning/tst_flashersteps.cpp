@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -310,14 +311,19 @@ private slots:
             << install << "" << QStringList{"out Writing..."}
             << QStringList{"Writing...",
                            R"(The flashing tool exited with code 0 but did not print "Hash of data verified")"};
+        // A cause the tool names gets one line of advice under the failure line.
+        const QString noAnswer = QStringLiteral("The board did not answer: check that it is powered and that the "
+                                                "cable carries data, then hold BOOT while the tool connects");
         QTest::newRow("5.x generation, no board answers")
             << erase << "" << QStringList{"generation 5", "no-board", "default"}
             << QStringList{"Stand-in flasher", "Connecting....",
-                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2};
+                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2,
+                           noAnswer};
         QTest::newRow("4.x generation, no board answers: its error is on standard output")
             << install << "" << QStringList{"no-board", "default"}
             << QStringList{"Stand-in flasher", "Connecting....",
-                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2};
+                           "A fatal error occurred: Failed to connect to ESP32: No serial data received.", code2,
+                           noAnswer};
 #ifdef Q_OS_UNIX
         QTest::newRow("tool killed by a signal")
             << install << "killed" << QStringList{"out started", "err about to wait", "sleep 600000"}
@@ -383,8 +389,66 @@ private slots:
         const QStringList lines = h.log().lines();
         QCOMPARE(lines.mid(0, lines.size() - 1), expectedLog.mid(0, expectedLog.size() - 1));
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
-        // The tool's lines, standard error included, are printed; the program's own line is not.
-        QCOMPARE(h.testStore().printedLines(), expectedLog.mid(0, expectedLog.size() - 1));
+        // The tool's lines, standard error included, are printed; the program's own lines are not.
+        const QStringList toolLines = h.testStore().printedLines();
+        QCOMPARE(toolLines, expectedLog.mid(0, toolLines.size()));
+        QVERIFY(expectedLog.size() - toolLines.size() >= 1 && expectedLog.size() - toolLines.size() <= 2);
+    }
+
+    // Each generation's failure texts, as the stand-in prints them on this system, give one
+    // line of advice in the tool's terms under the failure line; the tool's lines stay as
+    // they are.
+    void failedRunsAdviseWhatToDo_data() {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("expectedAdvice");
+
+        const QString busy = QStringLiteral("The port is busy: another program has /dev/ttyUSB0 open (a serial "
+                                            "monitor, another flashing tool); close it, then start again");
+        const struct {
+            const char *failure;
+            QString advice;
+        } causes[] = {
+            {"busy", busy},
+#ifdef Q_OS_WIN
+            {"denied", busy}, // Windows says "Access is denied" for a port another program holds
+#else
+            {"denied", QStringLiteral("This user may not open /dev/ttyUSB0: add it to the dialout or uucp group "
+                                      "(sudo usermod -aG dialout $USER), log out and back in, then start again")},
+#endif
+            {"gone", QStringLiteral("/dev/ttyUSB0 doesn't exist any more: plug the adapter in again, press refresh "
+                                    "and choose its port")},
+            {"boot-mode", QStringLiteral("The board is not in download mode: hold its BOOT button, press and release "
+                                         "EN (RESET), release BOOT, then start again")},
+            {"no-answer", QStringLiteral("The board did not answer: check that it is powered and that the cable "
+                                         "carries data, then hold BOOT while the tool connects")},
+            {"wrong-chip", QStringLiteral("The board carries an ESP32-S3, not the ESP32 this firmware is for: use a "
+                                          "board with an ESP32")},
+        };
+        for (int generation : {4, 5})
+            for (const auto &cause : causes)
+                QTest::addRow("%d.x, %s", generation, cause.failure) << generation << QString::fromLatin1(cause.failure)
+                                                                    << cause.advice;
+    }
+
+    void failedRunsAdviseWhatToDo() {
+        QFETCH(int, generation);
+        QFETCH(QString, failure);
+        QFETCH(QString, expectedAdvice);
+
+        Harness h;
+        QVERIFY(h.prepareRun({"generation " + QString::number(generation), "fails-with " + failure, "default"}, {}));
+        const std::optional<StepOutcome> outcome = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        const QStringList lines = h.log().lines();
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(" | ")));
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("The flashing tool exited with code 2"));
+        QCOMPARE(lines.constLast(), expectedAdvice);
+        // Every line the tool wrote is in the log as it wrote it, before the program's two.
+        QCOMPARE(lines.mid(0, lines.size() - 2), h.testStore().printedLines());
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(),
+                            [](const QString &line) { return line.startsWith("A fatal error occurred: "); }));
     }
 
     // How far a step is comes from the tool's own progress lines of this run, through

@@ -11,11 +11,17 @@
 //   click=OBJECT_NAME         click the middle of the visible item of that object name
 //   settle=MS                 wait MS milliseconds longer
 //   port=choose               open the port drop-down and click the stand-in adapter
-//   tool=normal|hold|progress|release|fail
+//   tool=normal|hold|progress|release|fail|busy
 //                             the stand-in tool runs through; waits before writing
 //                             until released; waits so too, at 42 % of its writing;
-//                             fails the erase (exit 2, no marker)
+//                             fails the erase (exit 2, no marker); finds the port busy
 //   missing=PATH|none         the firmware server answers PATH with 404 (none: serves all)
+//   system=adapter|nothing|others|no-driver|usbfs|denied
+//                             what the serial library lists and the stand-in system shows:
+//                             the stand-in adapter; nothing attached; two other vendors'
+//                             adapters; an adapter without a driver; one a program holds
+//                             through usbfs; the stand-in adapter, whose device file this
+//                             user may not open (the card lists again at its next refresh)
 //   type=OBJECT_NAME:TEXT     click the item, then type TEXT
 //   until=Complete|Failed|running|progress|signedIn
 //                             wait until the run shows that status; until the tool is
@@ -28,6 +34,7 @@
 #include "ProgramStart.h"
 #include "Services.h"
 #include "StandInWorld.h"
+#include "SysfsTree.h"
 #include "StandardOutput.h"
 #include "Store.h"
 
@@ -119,10 +126,39 @@ public:
             QFile release(releaseFile());
             return release.open(QIODevice::WriteOnly);
         }
+        if (behaviour == "busy")
+            return m_world->setToolScript({"fails-with busy", "default"});
         if (behaviour == "fail")
             return m_world->setToolScript({"out Stand-in flasher", "out Connecting....",
                                            "out A fatal error occurred: the board did not answer", "exit 2"});
         return false;
+    }
+
+    bool system(const QString &kind) {
+        SysfsTree tree(m_world->systemRoot());
+        if (!tree.clear())
+            return false;
+        const FakePort adapter = FakePort::adapter(StandInWorld::portName(), StandInWorld::portDescription());
+        UsbStandIn stranded;
+        stranded.driver.clear();
+        stranded.tty.clear();
+        if (kind == "adapter" || kind == "denied") {
+            m_world->ports().setPorts({adapter});
+            // root:dialout, rw-rw----, as udev leaves a serial adapter's device file.
+            return kind == "adapter" || tree.addDeviceFile(StandInWorld::portName().mid(5), 0, 20, 0660);
+        }
+        m_world->ports().setPorts({});
+        if (kind == "nothing")
+            return true;
+        if (kind == "others") {
+            m_world->ports().setPorts(
+                {FakePort{"/dev/ttyUSB1", 0x0403, QStringLiteral("FT232R USB UART"), std::nullopt},
+                 FakePort{"/dev/ttyACM0", 0x2341, QStringLiteral("Arduino Uno"), std::nullopt}});
+            return true;
+        }
+        if (kind == "usbfs")
+            stranded.driver = QStringLiteral("usbfs");
+        return (kind == "no-driver" || kind == "usbfs") && tree.addUsbDevice(stranded);
     }
 
     bool missing(const QString &path) {
@@ -255,6 +291,7 @@ int main(int argc, char *argv[]) {
         {"port", [](Driver &d, const QString &how) { return how == "choose" && d.choosePort(); }},
         {"tool", [](Driver &d, const QString &behaviour) { return d.tool(behaviour); }},
         {"missing", [](Driver &d, const QString &path) { return d.missing(path); }},
+        {"system", [](Driver &d, const QString &kind) { return d.system(kind); }},
         {"type", [](Driver &d, const QString &argument) { return d.type(argument); }},
         {"until", [](Driver &d, const QString &what) { return d.until(what); }},
     };

@@ -1,6 +1,7 @@
 #include "FakePortSource.h"
 #include "PortChooser.h"
 #include "StoreWiring.h"
+#include "TableAdapterProbe.h"
 #include "TestStore.h"
 
 #include <QAbstractItemModelTester>
@@ -24,10 +25,19 @@ QString offered(const SerialPortModel *model) {
     return rows.join(QStringLiteral("; "));
 }
 
-// A store with the stand-in as its port source and a card controller on it.
+const StrandedAdapter noDriver{QStringLiteral("USB Serial (1a86:7523, USB 1-2)"), QStringLiteral("no driver took it"),
+                               QStringLiteral("load the ch341 module (sudo modprobe ch341), then press refresh")};
+const QString noDriverLine = QStringLiteral(
+    "USB Serial (1a86:7523, USB 1-2) is attached but no driver took it: load the ch341 module (sudo modprobe ch341), "
+    "then press refresh");
+const QString nothingAttachedLine = QStringLiteral(
+    "No USB serial adapter is attached: check the cable (a charge-only cable carries no data) and the USB port");
+
+// A store with the stand-ins as its port source and adapter probe, and a card controller on it.
 struct Fixture {
     FakePortSource ports;
-    TestStore store{[this](const Services &services) { return services.with(ports); }};
+    TableAdapterProbe probe;
+    TestStore store{[this](const Services &services) { return services.with(ports).with(probe); }};
     PortChooser select;
     QAbstractItemModelTester tester{select.ports(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
@@ -41,6 +51,7 @@ struct Fixture {
 } // namespace
 
 Q_DECLARE_METATYPE(PortTable)
+Q_DECLARE_METATYPE(QList<StrandedAdapter>)
 Q_DECLARE_METATYPE(std::optional<SerialError>)
 
 class TestPortChooser : public QObject {
@@ -272,6 +283,97 @@ private slots:
         QCOMPARE(spy.count(), 3);
         QCOMPARE(info.vendorIdText(), QStringLiteral("None"));
         QCOMPARE(info.portNameText(), QStringLiteral("None"));
+    }
+
+    // No port offered: one line says why, worked out at each enumeration from the listing
+    // and the adapters the system shows without a port.
+    void diagnosisLine_data() {
+        QTest::addColumn<PortTable>("table");
+        QTest::addColumn<std::optional<SerialError>>("listingError");
+        QTest::addColumn<QList<StrandedAdapter>>("stranded");
+        QTest::addColumn<QString>("expectedLine");
+
+        const std::optional<SerialError> noError;
+        const QList<StrandedAdapter> none;
+        const PortTable others{FakePort{"/dev/ttyUSB0", 0x0403, QStringLiteral("FT232R USB UART"), std::nullopt},
+                               FakePort{"/dev/ttyS0", std::nullopt, QStringLiteral("ttyS0"), std::nullopt},
+                               FakePort{"/dev/ttyACM0", 0x2341, std::nullopt, std::nullopt}};
+        QTest::newRow("nothing attached") << PortTable{} << noError << none << nothingAttachedLine;
+        QTest::newRow("other vendors' adapters, a built-in port left out")
+            << others << noError << none
+            << "No adapter of the board's kind (vendor 1A86); found 2 other serial adapter(s): FT232R USB UART "
+               "(/dev/ttyUSB0), no description (/dev/ttyACM0)";
+        QTest::newRow("a stranded adapter comes before other vendors'")
+            << others << noError << QList<StrandedAdapter>{noDriver} << noDriverLine;
+        QTest::newRow("two stranded adapters")
+            << PortTable{} << noError << QList<StrandedAdapter>{noDriver, noDriver}
+            << noDriverLine + " (1 more adapter(s) of its kind like it)";
+        QTest::newRow("a failed listing says why itself") << PortTable{} << std::optional<SerialError>(ioError) << none
+                                                         << "";
+        QTest::newRow("a failed listing still names a stranded adapter")
+            << PortTable{} << std::optional<SerialError>(ioError) << QList<StrandedAdapter>{noDriver} << noDriverLine;
+        QTest::newRow("a port offered: nothing to say")
+            << PortTable{FakePort::adapter("/dev/ttyUSB0")} << noError << QList<StrandedAdapter>{noDriver} << "";
+    }
+
+    void diagnosisLine() {
+        QFETCH(PortTable, table);
+        QFETCH(std::optional<SerialError>, listingError);
+        QFETCH(QList<StrandedAdapter>, stranded);
+        QFETCH(QString, expectedLine);
+
+        Fixture f(table);
+        f.ports.setListingError(listingError);
+        f.probe.stranded = stranded;
+        QSignalSpy changed(&f.select, &PortChooser::diagnosisTextChanged);
+        f.select.initPorts();
+        QCOMPARE(f.select.diagnosisText(), expectedLine);
+        QVERIFY(!changed.isEmpty());
+        // A card that offers a port asks the system nothing more.
+        QCOMPARE(f.probe.strandedAsked > 0, f.select.ports()->rowCount() == 0);
+    }
+
+    // The line follows every enumeration: plugging the adapter in and refreshing clears
+    // it, and it is asked for once per empty listing, never while ports are offered.
+    void diagnosisFollowsEachEnumeration() {
+        Fixture f;
+        QCOMPARE(f.select.diagnosisText(), QString()); // nothing listed yet, nothing said
+        f.select.initPorts();
+        QCOMPARE(f.select.diagnosisText(), nothingAttachedLine);
+        f.probe.strandedAsked = 0;
+        f.probe.stranded = {noDriver};
+        f.select.initPorts();
+        QCOMPARE(f.select.diagnosisText(), noDriverLine);
+        QCOMPARE(f.probe.strandedAsked, 1);
+
+        f.ports.setPorts({FakePort::adapter("/dev/ttyUSB0")});
+        f.select.initPorts();
+        f.select.initPorts();
+        QCOMPARE(f.select.diagnosisText(), QString());
+        QCOMPARE(f.probe.strandedAsked, 1);
+    }
+
+    // A chosen port this user may not open is said at once, and only while it is chosen;
+    // Disconnect brings the unconnected look's line back.
+    void aChosenPortNotOpenToThisUserIsSaid() {
+        Fixture f({FakePort::adapter("/dev/ttyUSB0"), FakePort::adapter("/dev/ttyUSB1")});
+        const QString denied = QStringLiteral("This user may not open /dev/ttyUSB0 (...): join the group dialout");
+        f.probe.accessProblems.insert(QStringLiteral("/dev/ttyUSB0"), denied);
+        QCOMPARE(f.select.diagnosisText(), QString());
+
+        QSignalSpy changed(&f.select, &PortChooser::diagnosisTextChanged);
+        f.select.select(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(f.select.diagnosisText(), denied);
+        QVERIFY(!changed.isEmpty());
+        f.select.select(QStringLiteral("/dev/ttyUSB1"));
+        QCOMPARE(f.select.diagnosisText(), QString());
+        f.select.select(QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(f.select.diagnosisText(), denied);
+
+        f.ports.setPorts({});
+        f.select.disconnectPort();
+        QVERIFY(!f.select.connected());
+        QCOMPARE(f.select.diagnosisText(), nothingAttachedLine);
     }
 
     // Nothing is cached: a port unplugged after it was chosen shows at the next read.

@@ -1,5 +1,6 @@
 #include "FakePortSource.h"
 #include "QmlTestEngine.h"
+#include "TableAdapterProbe.h"
 #include "TestStore.h"
 
 #include <QQmlContext>
@@ -13,8 +14,9 @@ class SerialTestPorts : public QObject {
     Q_OBJECT
 
 public:
-    SerialTestPorts(FakePortSource *ports, TestStore *store)
+    SerialTestPorts(FakePortSource *ports, TableAdapterProbe *probe, TestStore *store)
         : m_ports(ports)
+        , m_probe(probe)
         , m_store(store) {}
 
     /// Offers the given adapters, each a [name, description] pair, in order.
@@ -26,6 +28,18 @@ public:
         }
         m_ports->setPorts(table);
         m_ports->setListingError(std::nullopt);
+        m_probe->stranded.clear();
+        m_probe->accessProblems.clear();
+    }
+    /// The system shows an adapter of the board's vendor without a driver.
+    Q_INVOKABLE void strandAdapter() {
+        m_probe->stranded = {StrandedAdapter{QStringLiteral("USB Serial (1a86:7523, USB 1-2)"),
+                                             QStringLiteral("no driver took it"),
+                                             QStringLiteral("load the ch341 module (sudo modprobe ch341)")}};
+    }
+    /// This user may not open the port: the probe says so in these words.
+    Q_INVOKABLE void denyAccess(const QString &portName, const QString &text) {
+        m_probe->accessProblems.insert(portName, text);
     }
     Q_INVOKABLE void failListing(const QString &message, int code) {
         m_ports->setListingError(SerialError{message, code});
@@ -35,6 +49,7 @@ public:
 
 private:
     FakePortSource *m_ports;
+    TableAdapterProbe *m_probe;
     TestStore *m_store;
 };
 
@@ -49,8 +64,9 @@ public slots:
 
 private:
     FakePortSource m_ports;
-    TestStore m_store{[this](const Services &services) { return services.with(m_ports); }};
-    SerialTestPorts m_control{&m_ports, &m_store};
+    TableAdapterProbe m_probe;
+    TestStore m_store{[this](const Services &services) { return services.with(m_ports).with(m_probe); }};
+    SerialTestPorts m_control{&m_ports, &m_probe, &m_store};
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_serialcard, Setup)

@@ -115,7 +115,7 @@ bool StandInWorld::start(QString *error) {
 
 Services StandInWorld::services(QIODevice &standardOutput) {
     Q_ASSERT_X(m_support, "StandInWorld::services", "start the world first");
-    return Services(standardOutput, m_ports, m_settings, m_platform, *m_support);
+    return Services(standardOutput, m_ports, m_adapterProbe, m_settings, m_platform, *m_support);
 }
 
 QByteArray StandInWorld::servedBytes(const QString &path) const {

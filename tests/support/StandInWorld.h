@@ -5,6 +5,7 @@
 #include "PlatformDescription.h"
 #include "Services.h"
 #include "Settings.h"
+#include "SysfsAdapterProbe.h"
 #include "SupportDirectory.h"
 
 #include <QByteArray>
@@ -20,7 +21,8 @@
 /// Everything the program meets outside itself, played on this machine: a firmware
 /// server on loopback (HTTPS) serving the four images and the stand-in flashing tool,
 /// an account API on a second loopback server, one serial port of the board's
-/// adapter, and a temporary support directory. The end-to-end test, the demo and the
+/// adapter, a stand-in system for the adapter probe, and a temporary support
+/// directory. The end-to-end test, the demo and the
 /// screenshot driver all run the real window against it.
 class StandInWorld {
 public:
@@ -67,6 +69,9 @@ public:
     HttpsTestServer &firmwareServer() { return *m_firmware; }
     HttpsTestServer &accountServer() { return *m_account; }
     FakePortSource &ports() { return m_ports; }
+    /// The stand-in system the adapter probe reads (sys/ and dev/ below it); empty
+    /// unless a test or the screenshot driver builds a tree there (SysfsTree).
+    QString systemRoot() const { return m_temp.filePath(QStringLiteral("system")); }
     const Settings &settings() const { return m_settings; }
 
 private:
@@ -79,6 +84,9 @@ private:
     QMap<QString, QByteArray> m_served;
     QSet<QString> m_missing;
     FakePortSource m_ports;
+    /// The stand-in system's technician is no administrator: uid 1000, in no group of a
+    /// device file (root's permissions would hide every access problem).
+    SysfsAdapterProbe m_adapterProbe{systemRoot(), UserIdentity{1000, QStringLiteral("technician"), {1000}, {1000}, false}};
     PlatformDescription m_platform = PlatformDescription::current();
     Settings m_settings;
     std::optional<SupportDirectory> m_support;

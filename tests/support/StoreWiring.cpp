@@ -26,5 +26,6 @@ void wire(MenuWrapperController &frame, ViewStore &store) {
 void wire(PortChooser &chooser, ViewStore &store) {
     chooser.setSerialProvider(store.serialProvider());
     chooser.setPortSource(store.portSource());
+    chooser.setAdapterProbe(store.adapterProbe());
     chooser.setStandardOutput(store.standardOutput());
 }

@@ -2,7 +2,7 @@
 
 TestStore::TestStore(const std::function<Services(const Services &)> &customize) {
     m_output.open(QIODevice::ReadWrite);
-    const Services standIns(m_output, m_ports, m_settings, m_platform, m_supportDirectory);
+    const Services standIns(m_output, m_ports, m_adapterProbe, m_settings, m_platform, m_supportDirectory);
     m_store = std::make_unique<Store>(customize ? customize(standIns) : standIns);
 }
 

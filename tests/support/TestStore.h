@@ -5,6 +5,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "Store.h"
+#include "SysfsAdapterProbe.h"
 #include "SupportDirectory.h"
 
 #include <QBuffer>
@@ -16,7 +17,7 @@
 
 /// A Store whose standard output is captured, for tests that check diagnostic lines.
 /// Unless a test puts its own in, the services are stand-ins that reach nothing: a port
-/// source without ports, settings without servers, this platform, and a temporary
+/// source without ports, an adapter probe of an empty system, settings without servers, this platform, and a temporary
 /// support directory.
 class TestStore {
 public:
@@ -31,6 +32,9 @@ public:
 private:
     QBuffer m_output;
     FakePortSource m_ports;
+    QTemporaryDir m_system;
+    /// An empty system: no stranded adapter, no device file.
+    SysfsAdapterProbe m_adapterProbe{m_system.path()};
     Settings m_settings;
     PlatformDescription m_platform = PlatformDescription::current();
     QTemporaryDir m_temp;

@@ -72,6 +72,59 @@ Item {
             compare(part(card, "refreshButton").Accessible.name, "Refresh ports")
         }
 
+        function spokenText(item) {
+            return findChild(item, "spoken").Accessible.name
+        }
+
+        // No port: the line says why, shown without hovering and heard with the card.
+        function test_diagnosisSaysWhyNoPortIsOffered() {
+            const card = makeCard("Flash")
+            const line = part(card, "diagnosis")
+            verify(line.visible)
+            compare(line.text, "No USB serial adapter is attached: check the cable (a charge-only cable carries "
+                    + "no data) and the USB port")
+            compare(spokenText(line), line.text)
+            testPorts.strandAdapter()
+            mouseClick(part(card, "refreshButton"))
+            compare(line.text, "USB Serial (1a86:7523, USB 1-2) is attached but no driver took it: load the ch341 "
+                    + "module (sudo modprobe ch341)")
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            mouseClick(part(card, "refreshButton"))
+            verify(!line.visible)
+        }
+
+        function positionsIn(card, names) {
+            return names.map(name => {
+                const item = part(card, name)
+                const point = item.mapToItem(card, 0, 0)
+                return name + "@" + point.x + "," + point.y + " " + item.width + "x" + item.height
+            })
+        }
+
+        // The line sits below what the card places and moves none of it: the card grows
+        // by the line instead.
+        function test_diagnosisMovesNothingTheCardPlaces() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"], ["/dev/ttyUSB1", "Serial B"]])
+            testPorts.denyAccess("/dev/ttyUSB0", "This user may not open /dev/ttyUSB0: join the group dialout")
+            const card = makeCard("Flash")
+            const placed = ["statusDisc", "heading", "disconnectButton", "vendorIdLine", "portNameLine"]
+            Store.serialProvider.portName = "/dev/ttyUSB1"
+            tryVerify(() => part(card, "readyText") !== null)
+            const line = part(card, "diagnosis")
+            verify(!line.visible)
+            const without = positionsIn(card, placed).concat(positionsIn(card, ["readyText"]))
+            const heightWithout = card.height
+
+            Store.serialProvider.portName = "/dev/ttyUSB0"
+            verify(line.visible)
+            compare(line.text, "This user may not open /dev/ttyUSB0: join the group dialout")
+            compare(positionsIn(card, placed).concat(positionsIn(card, ["readyText"])), without)
+            verify(card.height >= heightWithout + line.implicitHeight)
+            const disc = part(card, "statusDisc")
+            verify(line.mapToItem(card, 0, 0).y >= disc.mapToItem(card, 0, 0).y + disc.height)
+            verify(line.mapToItem(card, 0, 0).y + line.height <= card.height)
+        }
+
         function test_portsAreOfferedByDescription() {
             testPorts.offerAdapters([["/dev/ttyUSB1", "Serial B"], ["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Flash")

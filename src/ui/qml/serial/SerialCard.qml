@@ -10,7 +10,9 @@ Rectangle {
     id: card
     property string title
 
+    // The diagnosis line adds its own height below the content, so that nothing above it moves.
     implicitHeight: content.implicitHeight + 2 * content.anchors.margins
+                    + (diagnosis.visible ? diagnosis.implicitHeight + diagnosis.anchors.topMargin : 0)
     radius: 10
     color: Theme.cardColor
     border.color: Theme.cardColor
@@ -20,6 +22,7 @@ Rectangle {
         id: serial
         serialProvider: Store.serialProvider
         portSource: Store.portSource
+        adapterProbe: Store.adapterProbe
         standardOutput: Store.standardOutput
         title: card.title
     }
@@ -28,7 +31,9 @@ Rectangle {
 
     RowLayout {
         id: content
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 20
         spacing: 20
 
@@ -110,6 +115,27 @@ Rectangle {
         SerialInfo {
             chooser: serial
             Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+        }
+    }
+
+    // Why no port is offered, or why the chosen one cannot be opened: under the content,
+    // across the card, always shown while there is something to say.
+    Label {
+        id: diagnosis
+        objectName: "diagnosis"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: content.bottom
+        anchors.leftMargin: content.anchors.margins
+        anchors.rightMargin: content.anchors.margins
+        anchors.topMargin: 4
+        visible: serial.diagnosisText !== ""
+        text: serial.diagnosisText
+        font.pixelSize: 14
+        wrapMode: Text.Wrap
+        Accessible.ignored: true
+        SpokenText {
+            text: serial.diagnosisText
         }
     }
 
