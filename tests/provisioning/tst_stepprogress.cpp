@@ -207,6 +207,9 @@ private slots:
         const QList<int> beforeEachImage{-1, 21, 26, 36};
         QTest::newRow("4.x, only progress lines")
             << without(run4(A::AllFirst), {"Wrote", "Hash"}) << compressed << beforeEachImage;
+        QTest::newRow("4.x, only progress lines: the firmware's first, where boot_app0 ends")
+            << without(run4(A::AllFirst), {"Wrote", "Hash"}) << QByteArray("Writing at 0x00010000")
+            << QList<int>{52}; // (28 + 12) of 76 KiB
         QTest::newRow("5.x, only progress lines")
             << without(run5(A::EachBeforeItsImage), {"Wrote", "Hash"}) << compressed << beforeEachImage;
         QTest::newRow("5.x, no \"Wrote\" lines, verified") << without(run5(A::AllFirst), {"Wrote"}) << verified
@@ -237,6 +240,8 @@ private slots:
                              "Waiting for the chip to reconnect.\n" +
                              image4(layout[3], 4);
         QTest::newRow("4.x, the firmware retried after a lost connection") << retried << verified << eachImage;
+        QTest::newRow("4.x, the retry holds the figure where it was")
+            << retried << QByteArray("Writing at 0x00010000") << QList<int>{52, 68}; // 40 and 52 of 76 KiB
         QTest::newRow("odd announcements: the whole address space, twice, overlapping")
             << connected4 + "Flash will be erased from 0x00000000 to 0xffffffffffffffff...\n" +
                    announcements(layout) + announcements(layout) +
