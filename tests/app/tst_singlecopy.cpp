@@ -1,4 +1,5 @@
 #include "SingleCopy.h"
+#include "EnumText.h"
 
 #include <QFile>
 #include <QProcess>

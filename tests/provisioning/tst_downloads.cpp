@@ -8,6 +8,7 @@
 #include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
+#include "EnumText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
+#include "EnumText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -242,7 +243,8 @@ private slots:
         QSignalSpy notified(&h.log(), &CommandLog::changed);
 
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome);
+        QCOMPARE(*outcome, StepOutcome::success());
         const QStringList toolLines{"Connecting",    "Writing 10 %",     "Writing 50 %",
                                     "Writing 100 %", "   indented line", "Hash of data verified.",
                                     "Leaving"};
@@ -447,12 +449,14 @@ private slots:
         QVERIFY(h.installTool());
         QVERIFY(h.setScript({"out Chip erase completed"}));
         const auto erased = h.run(QStringLiteral("Erase Chip"));
-        QVERIFY(erased && erased->succeeded());
+        QVERIFY(erased);
+        QCOMPARE(*erased, StepOutcome::success());
         QCOMPARE(h.recordedArguments(), expectedEraseArguments(port));
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto installed = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(installed && installed->succeeded());
+        QVERIFY(installed);
+        QCOMPARE(*installed, StepOutcome::success());
         const QString d = h.directory();
         QCOMPARE(h.recordedArguments(),
                  expectedInstallArguments(port, [&](const QString &image) { return d + "/" + image; }));
@@ -522,7 +526,8 @@ private slots:
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto finished = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(finished && finished->succeeded());
+        QVERIFY(finished);
+        QCOMPARE(*finished, StepOutcome::success());
         QTRY_VERIFY(runs->children().isEmpty());
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
@@ -538,7 +543,7 @@ private slots:
         const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
         QVERIFY(runner);
         const qint64 toolId = runner->processId();
-        QVERIFY(toolId > 0);
+        QCOMPARE_GT(toolId, 0);
 
         QElapsedTimer exit;
         exit.start();
@@ -609,7 +614,8 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed"}));
         h.ports().setPorts({});
         const auto outcome = h.run(QStringLiteral("Erase Chip"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome);
+        QCOMPARE(*outcome, StepOutcome::success());
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 };

@@ -1,4 +1,5 @@
 #include "ProcessRunner.h"
+#include "EnumText.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,9 +74,10 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(received, QByteArray("done\n"));
         const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QVERIFY(result.succeeded());
-        QVERIFY(result.standardError.size() <= ProcessRunner::standardErrorLimit);
-        QVERIFY(result.standardError.size() > ProcessRunner::standardErrorLimit / 2);
+        QCOMPARE(result.kind, ProcessRunner::Result::Kind::Exited);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE_LE(result.standardError.size(), ProcessRunner::standardErrorLimit);
+        QCOMPARE_GT(result.standardError.size(), ProcessRunner::standardErrorLimit / 2);
         QVERIFY(result.standardError.startsWith("complaint "));
         QVERIFY(result.standardError.endsWith(QStringLiteral("complaint %1 ").arg(lines - 1, 5, 10, QLatin1Char('0')).toUtf8() +
                                               QByteArray(20, 'x') + '\n'));
@@ -126,7 +128,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
             pid = runner.processId();
         }
-        QVERIFY(pid > 0);
+        QCOMPARE_GT(pid, 0);
         QCOMPARE(::kill(pid_t(pid), 0), -1);
         QCOMPARE(errno, ESRCH);
     }
@@ -153,7 +155,7 @@ private slots:
         runner.run(tool, {});
         QVERIFY(QTest::qWaitFor([&] { return received.contains("started"); }, 60000));
         const qint64 pid = runner.processId();
-        QVERIFY(pid > 0);
+        QCOMPARE_GT(pid, 0);
 
         runner.requestStop();
         runner.completeStop(QDeadlineTimer(graceMs));

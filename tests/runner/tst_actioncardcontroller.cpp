@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!f.card->running());
         QVERIFY(f.card->startEnabled());
         for (const auto &script : f.scripts)
-            QVERIFY(script->runs <= 1);
+            QCOMPARE_LE(script->runs, 1);
         QVERIFY(f.testStore.printedLines().isEmpty());
     }
 

@@ -99,7 +99,7 @@ private slots:
             QVERIFY2(std::abs(moved - stepAt[i]) <= 20,
                      qPrintable(QStringLiteral("moved %1 ms at %2 ms").arg(moved).arg(stepAt[i])));
         }
-        QVERIFY(waited - stepAt.last() < 1000);
+        QCOMPARE_LT(waited - stepAt.last(), 1000);
 
         BusyRing::setStepping(false);
         QVERIFY(!ring->stepping());
