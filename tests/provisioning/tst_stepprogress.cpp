@@ -113,28 +113,28 @@ QByteArray image5(const WrittenImage &image, int blocks) {
            " compressed) at " + hex(image.offset) + " in 0.1 seconds (327.7 kbit/s).\nHash of data verified.\n";
 }
 
-enum class Announcements { None, AllFirst, EachBeforeItsImage };
-
-QByteArray run4(Announcements announced, int blocks = 4) {
-    QByteArray output = connected4;
-    if (announced == Announcements::AllFirst)
-        output += announcements(layout);
-    for (const WrittenImage &image : layout)
-        output += (announced == Announcements::EachBeforeItsImage ? announcement(image) : QByteArray()) +
-                  image4(image, blocks);
-    return output + leaving4;
-}
-
 // 4.x and 5.x releases up to 5.1 announce every region first; later 5.x releases
 // announce each just before its image.
-QByteArray run5(Announcements announced, int blocks = 4) {
-    QByteArray output = connected5;
+enum class Announcements { None, AllFirst, EachBeforeItsImage };
+
+/// A whole run of one generation: connecting, the images of the layout, leaving.
+QByteArray run(const QByteArray &connected, QByteArray (*image)(const WrittenImage &, int),
+               const QByteArray &leaving, Announcements announced, int blocks) {
+    QByteArray output = connected;
     if (announced == Announcements::AllFirst)
         output += announcements(layout);
-    for (const WrittenImage &image : layout)
-        output += (announced == Announcements::EachBeforeItsImage ? announcement(image) : QByteArray()) +
-                  image5(image, blocks);
-    return output + leaving5;
+    for (const WrittenImage &written : layout)
+        output += (announced == Announcements::EachBeforeItsImage ? announcement(written) : QByteArray()) +
+                  image(written, blocks);
+    return output + leaving;
+}
+
+QByteArray run4(Announcements announced, int blocks = 4) {
+    return run(connected4, image4, leaving4, announced, blocks);
+}
+
+QByteArray run5(Announcements announced, int blocks = 4) {
+    return run(connected5, image5, leaving5, announced, blocks);
 }
 
 /// The output without the lines that start with one of these texts.
