@@ -37,6 +37,7 @@ FlasherCommand FlasherCommand::install(const PlatformDescription &platform, cons
         QStringLiteral("--flash_size"), QStringLiteral("detect"),
     };
     for (const Image &image : installedImages())
-        arguments << QStringLiteral("0x%1").arg(image.offset, 0, 16) << platform.join(supportDirectory, image.fileName);
+        arguments << QStringLiteral("0x%1").arg(image.offset, 0, 16)
+                  << platform.join(supportDirectory, image.fileName);
     return {toolPath(platform, supportDirectory), arguments};
 }

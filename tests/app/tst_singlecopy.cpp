@@ -1,5 +1,5 @@
-#include "SingleCopy.h"
 #include "EnumText.h"
+#include "SingleCopy.h"
 
 #include <QFile>
 #include <QProcess>

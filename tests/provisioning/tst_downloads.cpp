@@ -1,4 +1,5 @@
 #include "DownloadJob.h"
+#include "EnumText.h"
 #include "HttpsTestServer.h"
 #include "LinePattern.h"
 #include "PlatformDescription.h"
@@ -8,7 +9,6 @@
 #include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
-#include "EnumText.h"
 
 #include <QCryptographicHash>
 #include <QDir>

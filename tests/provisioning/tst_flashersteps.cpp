@@ -1,3 +1,4 @@
+#include "EnumText.h"
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
 #include "LinePattern.h"
@@ -8,7 +9,6 @@
 #include "StepRuns.h"
 #include "SupportDirectory.h"
 #include "TestStore.h"
-#include "EnumText.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "ProcessRunner.h"
 #include "EnumText.h"
+#include "ProcessRunner.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -88,9 +88,10 @@ QByteArray image4(const WrittenImage &image, int blocks) {
     for (int seq = 0; seq < blocks; ++seq)
         lines += "Writing at " + hex(image.offset + quint64(image.size) * seq / blocks) + "... (" +
                  QByteArray::number(100 * (seq + 1) / blocks) + " %)\n";
-    return lines + "Wrote " + QByteArray::number(image.size) + " bytes (" + QByteArray::number(image.compressed) +
-           " compressed) at " + hex(image.offset) + " in 0.4 seconds (effective 327.7 kbit/s)...\n"
-                                                    "Hash of data verified.\n";
+    return lines + "Wrote " + QByteArray::number(image.size) + " bytes (" +
+           QByteArray::number(image.compressed) + " compressed) at " + hex(image.offset) +
+           " in 0.4 seconds (effective 327.7 kbit/s)...\n"
+           "Hash of data verified.\n";
 }
 
 // 5.x into a pipe, one image: the bar redrawn from the line's start, from 0 % to 100 %
@@ -101,16 +102,19 @@ QByteArray image5(const WrittenImage &image, int blocks) {
                        QByteArray::number(image.compressed) + "...\n";
     for (int sent = 0; sent <= blocks; ++sent) {
         const int filled = 30 * sent / blocks;
-        const QByteArray bar = filled == 30  ? QByteArray(30, '=')
-                               : filled == 0 ? QByteArray(30, ' ')
-                                             : QByteArray(filled - 1, '=') + '>' + QByteArray(30 - filled, ' ');
+        const QByteArray bar = filled == 30 ? QByteArray(30, '=')
+                               : filled == 0
+                                   ? QByteArray(30, ' ')
+                                   : QByteArray(filled - 1, '=') + '>' + QByteArray(30 - filled, ' ');
         const int bytes = image.compressed * sent / blocks;
-        lines += "\rWriting at " + hex(image.offset + quint64(image.size) * sent / blocks) + " [" + bar + "] " +
-                 QByteArray::number(100.0 * bytes / image.compressed, 'f', 1).rightJustified(5, ' ') + "% " +
-                 QByteArray::number(bytes) + "/" + QByteArray::number(image.compressed) + " bytes... \n";
+        lines += "\rWriting at " + hex(image.offset + quint64(image.size) * sent / blocks) + " [" + bar +
+                 "] " + QByteArray::number(100.0 * bytes / image.compressed, 'f', 1).rightJustified(5, ' ') +
+                 "% " + QByteArray::number(bytes) + "/" + QByteArray::number(image.compressed) +
+                 " bytes... \n";
     }
-    return lines + "Wrote " + QByteArray::number(image.size) + " bytes (" + QByteArray::number(image.compressed) +
-           " compressed) at " + hex(image.offset) + " in 0.1 seconds (327.7 kbit/s).\nHash of data verified.\n";
+    return lines + "Wrote " + QByteArray::number(image.size) + " bytes (" +
+           QByteArray::number(image.compressed) + " compressed) at " + hex(image.offset) +
+           " in 0.1 seconds (327.7 kbit/s).\nHash of data verified.\n";
 }
 
 // 4.x and 5.x releases up to 5.1 announce every region first; later 5.x releases
@@ -195,7 +199,8 @@ private slots:
         QTest::newRow("4.x, no regions announced") << run4(A::None) << verified << eachImage;
         QTest::newRow("4.x, a region announced before each image")
             << run4(A::EachBeforeItsImage) << verified << eachImage;
-        QTest::newRow("4.x, one block an image: each line says 100 %") << run4(A::AllFirst, 1) << verified << eachImage;
+        QTest::newRow("4.x, one block an image: each line says 100 %")
+            << run4(A::AllFirst, 1) << verified << eachImage;
         QTest::newRow("5.x up to 5.1, regions announced first") << run5(A::AllFirst) << verified << eachImage;
         QTest::newRow("5.x from 5.2, each region announced just before its image")
             << run5(A::EachBeforeItsImage) << verified << eachImage;
@@ -212,8 +217,8 @@ private slots:
             << QList<int>{52}; // (28 + 12) of 76 KiB
         QTest::newRow("5.x, only progress lines")
             << without(run5(A::EachBeforeItsImage), {"Wrote", "Hash"}) << compressed << beforeEachImage;
-        QTest::newRow("5.x, no \"Wrote\" lines, verified") << without(run5(A::AllFirst), {"Wrote"}) << verified
-                                                           << eachImage;
+        QTest::newRow("5.x, no \"Wrote\" lines, verified")
+            << without(run5(A::AllFirst), {"Wrote"}) << verified << eachImage;
         QTest::newRow("4.x, only the results: each image counts when written")
             << without(run4(A::AllFirst), {"Writing", "Hash"}) << QByteArray("Wrote") << eachImage;
 
@@ -221,7 +226,7 @@ private slots:
         QTest::newRow("4.x on a terminal, the last image half written")
             << connected4 + image4(layout[0], 2) + image4(layout[1], 1) + image4(layout[2], 1) +
                    "\rWriting at 0x00010000... (25 %)\rWriting at 0x00014000... (50 %)"
-                   "\rWriting at 0x00018000... (75 %)" // waiting for its line break
+                   "\rWriting at 0x00018000... (75 %)"                // waiting for its line break
             << QByteArray("Writing at 0x00014000") << QList<int>{68}; // (28 + 24) of 76 KiB
         QTest::newRow("5.x on a terminal, the last image written")
             << connected5 + image5(layout[0], 2) + image5(layout[1], 1) + image5(layout[2], 1) +
@@ -233,13 +238,14 @@ private slots:
 
         // What the tool may print besides: a lost connection and a retry of the
         // firmware from its start, odd announcements, an address beyond the flash.
-        QByteArray retried = connected4 + announcements(layout) + image4(layout[0], 2) + image4(layout[1], 1) +
-                             image4(layout[2], 1) +
+        QByteArray retried = connected4 + announcements(layout) + image4(layout[0], 2) +
+                             image4(layout[1], 1) + image4(layout[2], 1) +
                              "Compressed 49152 bytes to 30000...\nWriting at 0x00010000... (25 %)\n"
                              "Writing at 0x00013000... (50 %)\n\nLost connection, retrying...\n"
                              "Waiting for the chip to reconnect.\n" +
                              image4(layout[3], 4);
-        QTest::newRow("4.x, the firmware retried after a lost connection") << retried << verified << eachImage;
+        QTest::newRow("4.x, the firmware retried after a lost connection")
+            << retried << verified << eachImage;
         QTest::newRow("4.x, the retry holds the figure where it was")
             << retried << QByteArray("Writing at 0x00010000") << QList<int>{52, 68}; // 40 and 52 of 76 KiB
         QTest::newRow("odd announcements: the whole address space, twice, overlapping")
@@ -252,14 +258,14 @@ private slots:
             << verified << QList<int>{21, 26};
 
         // No progress
-        QTest::newRow("no progress line yet") << connected4 + announcements(layout) << QByteArray("Auto-detected")
-                                              << QList<int>{-1};
+        QTest::newRow("no progress line yet")
+            << connected4 + announcements(layout) << QByteArray("Auto-detected") << QList<int>{-1};
         QTest::newRow("a percentage inside other text")
             << QByteArray("Sketch uses 180565 bytes (13%) of program storage space.\n"
                           "Flash usage: (13 %) of 4MB, see the partition table\n")
             << QByteArray("Flash usage") << QList<int>{-1};
-        QTest::newRow("a figure above 100 %") << QByteArray("Writing at 0x00010000... (250 %)\n")
-                                              << QByteArray("Writing") << QList<int>{-1};
+        QTest::newRow("a figure above 100 %")
+            << QByteArray("Writing at 0x00010000... (250 %)\n") << QByteArray("Writing") << QList<int>{-1};
     }
 
     void toolOutput() {

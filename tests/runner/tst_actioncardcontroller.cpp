@@ -418,7 +418,8 @@ private slots:
         // The last one follows an interval after the first: not before 90 ms (a timer
         // may fire a little early), and well before a second.
         QTRY_COMPARE_WITH_TIMEOUT(item.progress(), std::optional<int>(50), 600);
-        QVERIFY2(burst.elapsed() >= interval * 9 / 10, qPrintable(QStringLiteral("after %1 ms").arg(burst.elapsed())));
+        QVERIFY2(burst.elapsed() >= interval * 9 / 10,
+                 qPrintable(QStringLiteral("after %1 ms").arg(burst.elapsed())));
         QCOMPARE(shown.count(), 2);
 
         item.setProgress(51);

@@ -84,7 +84,8 @@ private slots:
         QThread::msleep(700); // the thread does something else for a while
         QTest::qWait(700);
         const qint64 waited = clock.elapsed();
-        QVERIFY2(stepAt.size() >= 5, qPrintable(QStringLiteral("%1 steps in %2 ms").arg(stepAt.size()).arg(waited)));
+        QVERIFY2(stepAt.size() >= 5,
+                 qPrintable(QStringLiteral("%1 steps in %2 ms").arg(stepAt.size()).arg(waited)));
         // No faster than the step rate: a timeout that came late is followed by one
         // on time, but never by two at once.
         QVERIFY2(stepAt.size() <= waited * atMostPerSecond / 1000 + 1,

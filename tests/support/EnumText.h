@@ -28,7 +28,8 @@ inline char *toString(StepOutcome::Kind kind) {
 /// The kind, and for an error what it says.
 inline char *toString(const StepOutcome &outcome) {
     char *kind = toString(outcome.kind);
-    const QByteArray text = outcome.isError() ? QByteArray(kind) + ": " + outcome.message.toUtf8() : QByteArray(kind);
+    const QByteArray text =
+        outcome.isError() ? QByteArray(kind) + ": " + outcome.message.toUtf8() : QByteArray(kind);
     delete[] kind;
     return qstrdup(text.constData());
 }

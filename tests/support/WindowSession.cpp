@@ -202,18 +202,22 @@ bool WindowSession::waitForEnd() {
     const auto rowsShowAnEnd = [this] {
         const QStringList shown = rows();
         const auto is = [](const char *badge) {
-            return [badge](const QString &row) { return row.endsWith(QStringLiteral(": ") + QLatin1String(badge)); };
+            return [badge](const QString &row) {
+                return row.endsWith(QStringLiteral(": ") + QLatin1String(badge));
+            };
         };
         return std::any_of(shown.cbegin(), shown.cend(), is("fail")) ||
                (!shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), is("done")));
     };
     const auto inProgress = [this] { return m_store->inProgProvider()->inProgress(); };
     if (!QTest::qWaitFor([&] { return rowsShowAnEnd() || !inProgress(); }, runTimeoutMs)) {
-        qWarning("The run did not end in %d s; the rows show: %s", runTimeoutMs / 1000, qPrintable(rows().join(", ")));
+        qWarning("The run did not end in %d s; the rows show: %s", runTimeoutMs / 1000,
+                 qPrintable(rows().join(", ")));
         return false;
     }
     if (!QTest::qWaitFor([&] { return !inProgress(); }, 1000)) {
-        qWarning("The run has ended (%s), but the in-progress flag is still set", qPrintable(rows().join(", ")));
+        qWarning("The run has ended (%s), but the in-progress flag is still set",
+                 qPrintable(rows().join(", ")));
         return false;
     }
     return QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
