@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 #if QT_CONFIG(opengl)
@@ -76,6 +77,8 @@ void drawOnTheGuiThread() {
 // that thread is done: Qt sets up its OpenGL support on first use, and two threads must
 // never do that at once. Elsewhere (Direct3D on Windows, Wayland, the tests' offscreen
 // platform) the window asks nothing of the kind, and nothing is started.
+std::atomic<bool> driverLoadPending = false;
+
 class GraphicsDriverLoad {
 public:
     GraphicsDriverLoad() {
@@ -88,6 +91,7 @@ public:
             context.create();
         }));
         m_thread->start();
+        driverLoadPending = true;
 #endif
     }
     ~GraphicsDriverLoad() { finish(); }
@@ -99,6 +103,7 @@ public:
             return;
         m_thread->wait();
         m_thread.reset();
+        driverLoadPending = false;
 #ifdef __GLIBC__
         // The thread's trial context is gone, but the C library keeps what it freed in
         // the thread's own heap (2 MiB here); handed back to the system.
@@ -110,6 +115,10 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 } // namespace
+
+bool graphicsDriverLoadPending() {
+    return driverLoadPending;
+}
 
 QString prepareApplication() {
     // The support directory (downloads) is named after these.

@@ -14,3 +14,8 @@ QString prepareApplication();
 
 /// Shows the main window with the given store behind it; false when it failed to load.
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store);
+
+/// Whether loadMainWindow() has begun loading the graphics driver on a thread of its
+/// own and not yet waited for that thread (X11 with OpenGL only). The window must not
+/// be made before: Qt sets up its OpenGL support on first use, from one thread at a time.
+bool graphicsDriverLoadPending();

@@ -2,6 +2,7 @@
 
 #include "PlatformDescription.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,15 @@ struct FlasherCommand {
     /// would try every serial port of the machine and erase the first chip that answers.
     static FlasherCommand erase(const PlatformDescription &platform, const QString &supportDirectory,
                                 const QString &portName);
+    /// An image that install() writes: where in the flash, and its file's name in the
+    /// support directory.
+    struct Image {
+        quint64 offset;
+        QString fileName;
+    };
+    /// The images install() writes, in the order the tool writes them.
+    static QList<Image> installedImages();
+
     /// Writes the four images from the support directory through the given port.
     static FlasherCommand install(const PlatformDescription &platform, const QString &supportDirectory,
                                   const QString &portName);

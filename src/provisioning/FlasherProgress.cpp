@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,70 +50,88 @@ std::optional<ProgressLine> progressLine(const QString &line) {
 
 } // namespace
 
-bool FlasherProgress::take(const QString &rawLine) {
-    const QString line = withoutEscapes(rawLine).trimmed();
-    static const QLatin1String planned("Flash will be erased from ");
-    if (line.startsWith(planned)) {
-        // Only the announcement before the writing is a plan of the whole run.
-        static const QRegularExpression region(
-            QStringLiteral("^Flash will be erased from 0x([0-9a-fA-F]{1,16}) to 0x([0-9a-fA-F]{1,16})"));
-        const QRegularExpressionMatch match = region.match(line);
-        if (m_percent || !match.hasMatch())
-            return false;
-        const std::optional<quint64> start = hexNumber(match.captured(1));
-        const std::optional<quint64> end = hexNumber(match.captured(2));
-        if (start && end && *end >= *start)
-            m_regions.append({*start, *end, false});
-        return false;
+FlasherProgress::FlasherProgress(const QList<Image> &images) {
+    constexpr quint64 sector = 0x1000;
+    for (const Image &image : images) {
+        // The tool skips an empty file.
+        if (image.size == 0)
+            continue;
+        // The sectors from the one that holds the image's first byte to the one that
+        // holds its last.
+        const quint64 lastByte = image.offset + std::min(image.size - 1, ~quint64(0) - image.offset);
+        m_regions.append({image.offset / sector * sector, lastByte / sector * sector + (sector - 1), false});
     }
+}
+
+bool FlasherProgress::take(const QString &rawLine) {
+    if (m_regions.isEmpty())
+        return false;
+    const QString line = withoutEscapes(rawLine).trimmed();
     if (line.startsWith(QLatin1String("Wrote "))) {
         // "Wrote 17392 bytes (11187 compressed) at 0x00001000 in 0.1 seconds...": the
         // image at that address is written, whether or not it showed progress.
         static const QRegularExpression at(QStringLiteral(" at 0x([0-9a-fA-F]{1,16})\\b"));
         const QRegularExpressionMatch match = at.match(line);
         const std::optional<quint64> address = match.hasMatch() ? hexNumber(match.captured(1)) : std::nullopt;
-        if (address && (!m_writing || m_current < 0))
+        if (address && (!m_writing || m_current < 0)) {
+            endImage();
+            m_writing = true;
             m_current = regionOfNewImage(address);
+        }
         endImage();
-        // Without a progress line before it, the run has shown no figure, and this
-        // line starts none.
-        if (!m_percent)
-            return false;
     } else {
         const std::optional<ProgressLine> progress = progressLine(line);
         if (!progress)
             return false;
-        if (m_writing) {
-            // A tool that does not end its images in words starts the next one at a
-            // lower figure or at an address outside the image's region. A retry of
-            // the same image starts over inside its region.
-            bool nextImage;
-            if (m_current >= 0 && progress->address) {
-                const Region &region = m_regions.at(m_current);
-                nextImage = *progress->address < region.start || *progress->address > region.end + 1;
-            } else {
-                nextImage = progress->percent < m_imagePercent;
-            }
-            if (nextImage)
-                endImage();
-        }
-        if (!m_writing) {
-            m_writing = true;
-            m_current = regionOfNewImage(progress->address);
-        }
-        m_imagePercent = progress->percent;
+        takeProgress(progress->percent, progress->address);
     }
-    const std::optional<int> now = figure();
+    // A whole percentage is only reached, never rounded up to (41.999... is 42 here),
+    // and the figure shown never goes back.
+    int now = std::clamp(int(std::floor(figure() + 1e-9)), 0, 100);
+    if (m_percent)
+        now = std::max(now, *m_percent);
     if (now == m_percent)
         return false;
     m_percent = now;
     return true;
 }
 
+void FlasherProgress::takeProgress(double percent, std::optional<quint64> address) {
+    if (m_writing) {
+        // A tool that does not end its images in words starts the next one at another
+        // image's address, or, where it names none, at a lower figure. A retry of the
+        // same image starts over inside its region. 5.x shows an image's last block at
+        // the address after it, which is where the next image starts when the image
+        // fills its last sector: that line still belongs to the image, unless its
+        // figure went back.
+        bool nextImage;
+        if (!address) {
+            nextImage = percent < m_imagePercent;
+        } else if (m_current < 0) {
+            nextImage = regionOfNewImage(address) >= 0 || percent < m_imagePercent;
+        } else {
+            const Region &region = m_regions.at(m_current);
+            if (region.holds(*address))
+                nextImage = false;
+            else if (region.end != ~quint64(0) && *address == region.end + 1)
+                nextImage = percent < m_imagePercent && regionOfNewImage(address) >= 0;
+            else
+                nextImage = true;
+        }
+        if (nextImage)
+            endImage();
+    }
+    if (!m_writing) {
+        m_writing = true;
+        m_current = regionOfNewImage(address);
+    }
+    m_imagePercent = percent;
+}
+
 qsizetype FlasherProgress::regionOfNewImage(std::optional<quint64> address) const {
     for (qsizetype i = 0; i < m_regions.size(); ++i) {
         const Region &region = m_regions.at(i);
-        if (!region.written && (!address || region.holds(*address)))
+        if (i != m_current && !region.written && (!address || region.holds(*address)))
             return i;
     }
     return -1;
@@ -126,30 +145,22 @@ void FlasherProgress::endImage() {
     m_imagePercent = 100;
 }
 
-std::optional<int> FlasherProgress::figure() const {
-    // An image outside the announced regions (or a tool that announced none) shows
-    // the current image's own figure.
-    const bool wholeRun = !m_regions.isEmpty() && (!m_writing || m_current >= 0);
-    double percent = m_imagePercent;
-    if (wholeRun) {
-        double total = 0;
-        double written = 0;
-        for (qsizetype i = 0; i < m_regions.size(); ++i) {
-            const Region &region = m_regions.at(i);
-            total += double(region.size());
-            if (region.written)
-                written += double(region.size());
-            else if (m_writing && i == m_current)
-                written += double(region.size()) * m_imagePercent / 100;
-        }
-        percent = 100 * written / total;
+double FlasherProgress::figure() const {
+    double total = 0;
+    double written = 0;
+    for (qsizetype i = 0; i < m_regions.size(); ++i) {
+        const Region &region = m_regions.at(i);
+        total += region.size();
+        if (region.written)
+            written += region.size();
+        else if (m_writing && i == m_current)
+            written += region.size() * m_imagePercent / 100;
     }
-    // 41.999... is 42 here; a whole percentage is only reached, never rounded up to.
-    return int(std::floor(percent + 1e-9));
+    return 100 * written / total;
 }
 
-std::optional<int> FlasherProgress::of(const QStringList &lines) {
-    FlasherProgress progress;
+std::optional<int> FlasherProgress::of(const QList<Image> &images, const QStringList &lines) {
+    FlasherProgress progress(images);
     for (const QString &line : lines)
         progress.take(line);
     return progress.percent();

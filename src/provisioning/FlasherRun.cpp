@@ -11,6 +11,7 @@
 #include "StandardOutput.h"
 #include "SupportDirectory.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -116,8 +117,18 @@ void FlasherRun::start() {
         endWithError(closeRequested.error().reason());
         return;
     }
-    launch(m_kind == Kind::Erase ? FlasherCommand::erase(m_services.platform, directory.value(), m_portName)
-                                 : FlasherCommand::install(m_services.platform, directory.value(), m_portName));
+    if (m_kind == Kind::Erase) {
+        launch(FlasherCommand::erase(m_services.platform, directory.value(), m_portName));
+        return;
+    }
+    // The figure weighs each image by the flash it takes, known before the tool says a word.
+    QList<FlasherProgress::Image> images;
+    for (const FlasherCommand::Image &image : FlasherCommand::installedImages())
+        images.append(
+            {image.offset,
+             quint64(QFileInfo(m_services.platform.join(directory.value(), image.fileName)).size())});
+    m_progress = FlasherProgress(images);
+    launch(FlasherCommand::install(m_services.platform, directory.value(), m_portName));
 }
 
 void FlasherRun::launch(const FlasherCommand &command) {

@@ -1,3 +1,4 @@
+#include "EnumText.h"
 #include "SingleCopy.h"
 
 #include <QFile>

@@ -162,8 +162,8 @@ private slots:
                                          "> Completed Install Firmware",
                                      }));
         const qsizetype erased = console.indexOf("Chip erase completed successfully in 0.1s");
-        QVERIFY(erased > console.indexOf("> Starting Erase Chip"));
-        QVERIFY(erased < console.indexOf("> Completed Erase Chip"));
+        QCOMPARE_GT(erased, console.indexOf("> Starting Erase Chip"));
+        QCOMPARE_LT(erased, console.indexOf("> Completed Erase Chip"));
         QCOMPARE(readFileLines(recorded).value(10), QStringLiteral("write_flash"));
 
         // The Flash page kept its own, empty log.
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(s->start());
         QTRY_VERIFY_WITH_TIMEOUT(s->consoleLines().contains("Waiting for the board"), runTimeoutMs);
         const qint64 tool = readFileLines(pidFile).value(0).toLongLong();
-        QVERIFY(tool > 0);
+        QCOMPARE_GT(tool, 0);
         QVERIFY(childrenOfThisProcess().contains(tool));
 
         // What the end of the program does: the window closes, the event loop

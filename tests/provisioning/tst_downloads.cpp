@@ -1,4 +1,5 @@
 #include "DownloadJob.h"
+#include "EnumText.h"
 #include "EventWait.h"
 #include "HttpsTestServer.h"
 #include "LinePattern.h"

@@ -1,3 +1,4 @@
+#include "EnumText.h"
 #include "EventWait.h"
 #include "ExpectedToolArguments.h"
 #include "FakePortSource.h"
@@ -245,7 +246,8 @@ private slots:
         QSignalSpy notified(&h.log(), &CommandLog::changed);
 
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome);
+        QCOMPARE(*outcome, StepOutcome::success());
         const QStringList toolLines{"Connecting",    "Writing 10 %",     "Writing 50 %",
                                     "Writing 100 %", "   indented line", "Hash of data verified.",
                                     "Leaving"};
@@ -461,43 +463,30 @@ private slots:
 
         const QString install = QStringLiteral("Install Firmware");
         const QStringList none;
-        QTest::newRow("4.x into a pipe: two images, weighted by their regions")
+        // The four images of 5 bytes take a sector of 4 KiB each; each is a quarter.
+        const QList<int> quarters{0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
+        QTest::newRow("4.x: the stand-in's own run, no regions announced")
+            << install << QStringList{"<none>"} << none << quarters;
+        QTest::newRow("5.x: the stand-in's own run, every region announced first")
+            << install << QStringList{"generation 5", "default"} << none << quarters;
+        QTest::newRow("5.x: the stand-in's own run, each region announced before its image")
+            << install << QStringList{"generation 5", "announce-each", "default"} << none << quarters;
+        QTest::newRow("4.x on a terminal: carriage-return updates")
             << install
-            << QStringList{"out Flash will be erased from 0x00001000 to 0x00004fff...",
-                           "out Flash will be erased from 0x00010000 to 0x0001bfff...",
-                           "out Compressed 16384 bytes to 10240...",
-                           "out Writing at 0x00001000... (50 %)",
-                           "out Writing at 0x00003000... (100 %)",
-                           "out Wrote 16384 bytes (10240 compressed) at 0x00001000 in 0.4 seconds (effective "
-                           "327.7 kbit/s)...",
-                           "out Hash of data verified.",
-                           "out Compressed 49152 bytes to 30000...",
-                           "out Writing at 0x00010000... (50 %)",
-                           "out Writing at 0x00016000... (100 %)",
-                           "out Wrote 49152 bytes (30000 compressed) at 0x00010000 in 1.2 seconds (effective "
-                           "327.7 kbit/s)...",
+            << QStringList{R"(raw \rWriting at 0x00010000... (50 %)\rWriting at 0x00010002... (100 %))",
+                           R"(raw \rWrote 5 bytes at 0x00010000 in 1.0 seconds (393.2 kbit/s)...\n)",
                            "out Hash of data verified."}
-            << none << QList<int>{12, 25, 62, 100}; // 8, 16, 16 + 24 and 64 of 64 KiB
-        QTest::newRow("4.x on a terminal: carriage-return updates, no regions")
-            << install
-            << QStringList{R"(raw \rWriting at 0x00010000... (25 %)\rWriting at 0x00014000... (50 %))",
-                           R"(raw \rWrote 49152 bytes at 0x00010000 in 1.0 seconds (393.2 kbit/s)...\n)",
-                           "out Hash of data verified."}
-            << none << QList<int>{25, 50, 100};
+            << none << QList<int>{12, 25};
         QTest::newRow("5.x on a terminal: the bar among escapes")
             << install
-            << QStringList{R"(raw \r\x1b[KWriting at 0x00010000 [==============>               ]  50.0% )"
-                           R"(15000/30000 bytes... \x1b[F)",
-                           R"(raw \r\x1b[KWriting at 0x0001c000 [==============================] 100.0% )"
-                           R"(30000/30000 bytes... \n)",
-                           R"(raw \x1b[1A\x1b[2KWrote 49152 bytes (30000 compressed) at 0x00010000 in 1.2 )"
+            << QStringList{R"(raw \r\x1b[KWriting at 0x00001000 [==============>               ]  50.0% )"
+                           R"(3/6 bytes... \x1b[F)",
+                           R"(raw \r\x1b[KWriting at 0x00001005 [==============================] 100.0% )"
+                           R"(6/6 bytes... \n)",
+                           R"(raw \x1b[1A\x1b[2KWrote 5 bytes (6 compressed) at 0x00001000 in 1.2 )"
                            R"(seconds (327.7 kbit/s).\n)",
                            "out Hash of data verified."}
-            << none << QList<int>{50, 100};
-        // Four images of 5 bytes, a 4 KiB region each, a bar from 0 to 100 % in quarters.
-        QTest::newRow("5.x: the stand-in's own run")
-            << install << QStringList{"generation 5", "default"} << none
-            << QList<int>{0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
+            << none << QList<int>{12, 25};
         QTest::newRow("a progress line left by an earlier run does not count")
             << install << QStringList{"out Connecting....", "out Hash of data verified."}
             << QStringList{"Writing at 0x00010000... (42 %)"} << QList<int>{};
@@ -528,12 +517,14 @@ private slots:
         QVERIFY(h.installTool());
         QVERIFY(h.setScript({"out Chip erase completed"}));
         const auto erased = h.run(QStringLiteral("Erase Chip"));
-        QVERIFY(erased && erased->succeeded());
+        QVERIFY(erased);
+        QCOMPARE(*erased, StepOutcome::success());
         QCOMPARE(h.recordedArguments(), expectedEraseArguments(port));
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto installed = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(installed && installed->succeeded());
+        QVERIFY(installed);
+        QCOMPARE(*installed, StepOutcome::success());
         const QString d = h.directory();
         QCOMPARE(h.recordedArguments(),
                  expectedInstallArguments(port, [&](const QString &image) { return d + "/" + image; }));
@@ -603,7 +594,8 @@ private slots:
 
         QVERIFY(h.setScript({"out Hash of data verified"}));
         const auto finished = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(finished && finished->succeeded());
+        QVERIFY(finished);
+        QCOMPARE(*finished, StepOutcome::success());
         QVERIFY(waitUntil([&] { return runs->children().isEmpty(); }, std::chrono::seconds(5)));
 
         const QString release = QDir(h.directory()).filePath(QStringLiteral("release"));
@@ -620,7 +612,7 @@ private slots:
         const auto *runner = runs->children().constFirst()->findChild<ProcessRunner *>();
         QVERIFY(runner);
         const qint64 toolId = runner->processId();
-        QVERIFY(toolId > 0);
+        QCOMPARE_GT(toolId, 0);
 
         QElapsedTimer exit;
         exit.start();
@@ -734,7 +726,8 @@ private slots:
         QVERIFY(h.setScript({"out Chip erase completed"}));
         h.ports().setPorts({});
         const auto outcome = h.run(QStringLiteral("Erase Chip"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome);
+        QCOMPARE(*outcome, StepOutcome::success());
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 };

@@ -1,3 +1,4 @@
+#include "EnumText.h"
 #include "EventWait.h"
 #include "ProcessRunner.h"
 
@@ -74,9 +75,10 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(received, QByteArray("done\n"));
         const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QVERIFY(result.succeeded());
-        QVERIFY(result.standardError.size() <= ProcessRunner::standardErrorLimit);
-        QVERIFY(result.standardError.size() > ProcessRunner::standardErrorLimit / 2);
+        QCOMPARE(result.kind, ProcessRunner::Result::Kind::Exited);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE_LE(result.standardError.size(), ProcessRunner::standardErrorLimit);
+        QCOMPARE_GT(result.standardError.size(), ProcessRunner::standardErrorLimit / 2);
         QVERIFY(result.standardError.startsWith("complaint "));
         QVERIFY(result.standardError.endsWith(QStringLiteral("complaint %1 ").arg(lines - 1, 5, 10, QLatin1Char('0')).toUtf8() +
                                               QByteArray(20, 'x') + '\n'));
@@ -127,7 +129,7 @@ private slots:
             QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
             pid = runner.processId();
         }
-        QVERIFY(pid > 0);
+        QCOMPARE_GT(pid, 0);
         QCOMPARE(::kill(pid_t(pid), 0), -1);
         QCOMPARE(errno, ESRCH);
     }
@@ -154,7 +156,7 @@ private slots:
         runner.run(tool, {});
         QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
         const qint64 pid = runner.processId();
-        QVERIFY(pid > 0);
+        QCOMPARE_GT(pid, 0);
 
         runner.requestStop();
         runner.completeStop(QDeadlineTimer(graceMs));

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(t.store().property("resetActions").value<StepList *>(), t.store().resetActions());
         QCOMPARE(t.store().flashActions(), flash);
         // Each page has its own items, so one page's run never shows on the other.
-        QVERIFY(flash->at(0) != t.store().resetActions()->at(0));
+        QCOMPARE_NE(flash->at(0), t.store().resetActions()->at(0));
         for (const StepList *list : {flash, t.store().resetActions()})
             for (const ActionItem *item : list->items())
                 QVERIFY(!item->state().has_value());

@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!f.card->running());
         QVERIFY(f.card->startEnabled());
         for (const auto &script : f.scripts)
-            QVERIFY(script->runs <= 1);
+            QCOMPARE_LE(script->runs, 1);
         QVERIFY(f.testStore.printedLines().isEmpty());
     }
 
@@ -385,7 +385,7 @@ private slots:
         f.scripts[0]->finish(StepOutcome::success());
         QCOMPARE(first->progress(), std::nullopt);
         late(90);
-        QTest::qWait(ActionItem::progressInterval * 2);
+        QTest::qWait(200); // twice the interval between figures
         QCOMPARE(first->progress(), std::nullopt);
         QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
 
@@ -396,31 +396,37 @@ private slots:
         delete f.card;
         QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
         orphaned(20);
-        QTest::qWait(ActionItem::progressInterval * 2);
+        QTest::qWait(200);
         QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
     }
 
-    // A burst of figures reaches the views as the first one and, an interval later, the
-    // last one; none reaches them at once.
+    // A burst of figures reaches the views as the first one and, a tenth of a second
+    // later, the last one; none reaches them at once. Ten figures a second: the bounds
+    // are written out here, so that a slower or a faster pace fails.
     void progressReachesTheViewsAtAPace() {
+        constexpr qint64 interval = 100; // ms
         ActionItem item(QStringLiteral("Install Firmware"), QStringLiteral("\ue2c4"), {});
         QSignalSpy shown(&item, &ActionItem::progressChanged);
         QElapsedTimer burst;
         burst.start();
         for (int percent = 0; percent <= 50; ++percent)
             item.setProgress(percent);
-        if (burst.elapsed() >= ActionItem::progressInterval)
+        if (burst.elapsed() >= interval)
             QSKIP("the burst took longer than an interval on this machine");
         QCOMPARE(shown.count(), 1);
         QCOMPARE(item.progress(), std::optional<int>(0));
-        QTRY_COMPARE(item.progress(), std::optional<int>(50));
+        // The last one follows an interval after the first: not before 90 ms (a timer
+        // may fire a little early), and well before a second.
+        QTRY_COMPARE_WITH_TIMEOUT(item.progress(), std::optional<int>(50), 600);
+        QVERIFY2(burst.elapsed() >= interval * 9 / 10,
+                 qPrintable(QStringLiteral("after %1 ms").arg(burst.elapsed())));
         QCOMPARE(shown.count(), 2);
 
         item.setProgress(51);
         item.setProgress(std::nullopt);
         QCOMPARE(item.progress(), std::nullopt);
         QCOMPARE(shown.count(), 3);
-        QTest::qWait(ActionItem::progressInterval * 2);
+        QTest::qWait(2 * interval);
         QCOMPARE(shown.count(), 3); // the 51 that was overtaken never shows
     }
 

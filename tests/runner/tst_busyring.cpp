@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -47,17 +48,22 @@ private slots:
     }
 
     // Where the rings step by themselves, each one, there before or made after, moves
-    // on the wall clock in steps at most stepsPerSecond a second, with no animation.
+    // on the wall clock in steps, at most eight a second (each step asks for a frame
+    // drawn in software), with no animation. It goes on from where it was, and a
+    // thread blocked for a while (a long layout) does not slow it down.
     void stepsByItself_data() {
         QTest::addColumn<bool>("madeBefore");
-        QTest::newRow("ring made before the rings step") << true;
+        QTest::newRow("ring made before the rings step, turned part of the way") << true;
         QTest::newRow("ring made while they step") << false;
     }
     void stepsByItself() {
         QFETCH(bool, madeBefore);
+        constexpr int atMostPerSecond = 8;
         std::unique_ptr<BusyRing> ring;
-        if (madeBefore)
+        if (madeBefore) {
             ring = std::make_unique<BusyRing>();
+            ring->setElapsed(20000); // where the view's animation left it
+        }
         BusyRing::setStepping(true);
         const auto stopStepping = qScopeGuard([] { BusyRing::setStepping(false); });
         if (!madeBefore)
@@ -72,27 +78,34 @@ private slots:
             elapsedAt.append(ring->elapsed());
         });
         const int start = ring->elapsed();
+        QCOMPARE(start, madeBefore ? 20000 : 0);
         clock.start();
-        QTest::qWait(1500);
+        QTest::qWait(600);
+        QThread::msleep(700); // the thread does something else for a while
+        QTest::qWait(700);
         const qint64 waited = clock.elapsed();
-        QVERIFY2(stepAt.size() >= 3, qPrintable(QStringLiteral("%1 steps in 1.5 s").arg(stepAt.size())));
+        QVERIFY2(stepAt.size() >= 5,
+                 qPrintable(QStringLiteral("%1 steps in %2 ms").arg(stepAt.size()).arg(waited)));
         // No faster than the step rate: a timeout that came late is followed by one
         // on time, but never by two at once.
-        QVERIFY2(stepAt.size() <= waited / BusyRing::stepMs + 1,
+        QVERIFY2(stepAt.size() <= waited * atMostPerSecond / 1000 + 1,
                  qPrintable(QStringLiteral("%1 steps in %2 ms").arg(stepAt.size()).arg(waited)));
         for (qsizetype i = 1; i < stepAt.size(); ++i)
-            QVERIFY2(stepAt[i] - stepAt[i - 1] >= BusyRing::stepMs / 2,
+            QVERIFY2(stepAt[i] - stepAt[i - 1] >= 1000 / atMostPerSecond / 2,
                      qPrintable(QStringLiteral("steps %1 ms apart").arg(stepAt[i] - stepAt[i - 1])));
-        // The last step shows the time it was taken, however late it came.
-        const int moved = elapsedAt.last() - start;
-        QVERIFY2(std::abs(moved - stepAt.last()) <= 20,
-                 qPrintable(QStringLiteral("moved %1 ms at %2 ms").arg(moved).arg(stepAt.last())));
-        QVERIFY(waited - stepAt.last() < 1000);
+        // Each step shows the time it was taken, counted from where the ring was,
+        // however late it came.
+        for (qsizetype i = 0; i < stepAt.size(); ++i) {
+            const int moved = elapsedAt[i] - start;
+            QVERIFY2(std::abs(moved - stepAt[i]) <= 20,
+                     qPrintable(QStringLiteral("moved %1 ms at %2 ms").arg(moved).arg(stepAt[i])));
+        }
+        QCOMPARE_LT(waited - stepAt.last(), 1000);
 
         BusyRing::setStepping(false);
         QVERIFY(!ring->stepping());
         const int still = ring->elapsed();
-        QTest::qWait(3 * BusyRing::stepMs);
+        QTest::qWait(3 * 1000 / atMostPerSecond);
         QCOMPARE(ring->elapsed(), still);
     }
 };

@@ -133,7 +133,8 @@ private slots:
 
     // On Windows the library opens each USB port while it lists and at every lookup by
     // name: a listing is the one library listing and nothing more, and the card lists
-    // only when it is made, refreshed or disconnected, never by itself.
+    // only when it is made, refreshed or disconnected, never by itself: not in a quiet
+    // spell of 3 s, longer than any polling a user would not notice as a flicker.
     void aListingIsOneLibraryListingAndTheCardListsOnlyWhenAsked() {
         Fixture f({FakePort::adapter("/dev/ttyUSB0", "A"), otherVendor("/dev/ttyS0", 0),
                    FakePort::adapter("/dev/ttyUSB1", "B")});
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(offered(f.select.ports()), QStringLiteral("/dev/ttyUSB0=A; /dev/ttyUSB1=B"));
 
         f.ports.clearCalls();
-        QTest::qWait(300);
+        QTest::qWait(3000);
         QCOMPARE(f.ports.calls(), QStringList{});
         f.select.initPorts();
         QCOMPARE(f.ports.calls(), QStringList{"list"});

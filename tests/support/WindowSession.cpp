@@ -197,11 +197,33 @@ bool WindowSession::start() {
 }
 
 bool WindowSession::waitForEnd() {
+    // The rows tell that a run has ended (a failed one, or every one done), and the
+    // in-progress flag drops in that same moment. Waiting on the flag alone would wait
+    // out the whole time-out when it sticks; this fails at once and says so.
+    const auto rowsShowAnEnd = [this] {
+        const QStringList shown = rows();
+        const auto is = [](const char *badge) {
+            return [badge](const QString &row) {
+                return row.endsWith(QStringLiteral(": ") + QLatin1String(badge));
+            };
+        };
+        return std::any_of(shown.cbegin(), shown.cend(), is("fail")) ||
+               (!shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), is("done")));
+    };
+    const auto inProgress = [this] { return m_store->inProgProvider()->inProgress(); };
     // A run takes many rounds of events (each a piece of the tool's output or a body):
     // none of them waits.
-    return waitUntil([this] { return !m_store->inProgProvider()->inProgress(); },
-                     std::chrono::milliseconds(runTimeoutMs)) &&
-           QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
+    if (!waitUntil([&] { return rowsShowAnEnd() || !inProgress(); }, std::chrono::milliseconds(runTimeoutMs))) {
+        qWarning("The run did not end in %d s; the rows show: %s", runTimeoutMs / 1000,
+                 qPrintable(rows().join(", ")));
+        return false;
+    }
+    if (!waitUntil([&] { return !inProgress(); }, std::chrono::milliseconds(1000))) {
+        qWarning("The run has ended (%s), but the in-progress flag is still set",
+                 qPrintable(rows().join(", ")));
+        return false;
+    }
+    return QTest::qWaitFor([this] { return status() == "Complete" || status() == "Failed"; });
 }
 
 QStringList WindowSession::printedLines() const {

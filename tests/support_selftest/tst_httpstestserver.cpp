@@ -102,7 +102,7 @@ private slots:
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait(30000));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QVERIFY(clock.elapsed() >= atLeastMs);
+        QCOMPARE_GE(clock.elapsed(), atLeastMs);
         QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).isValid(), contentLength.isValid());
         if (contentLength.isValid())
             QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
@@ -139,7 +139,7 @@ private slots:
             manager.get(QNetworkRequest(server.url(QStringLiteral("/cut")))));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait(10000));
-        QVERIFY(reply->error() != QNetworkReply::NoError);
+        QCOMPARE_NE(reply->error(), QNetworkReply::NoError);
     }
 };
 

@@ -124,7 +124,7 @@ Item {
             const start = findChild(card, "startButton");
             const status = findChild(card, "statusRow");
             compare(start.Accessible.name, "Start Flashing");
-            verify(!start.enabled);
+            verify(!start.enabled, "the start button is disabled while no port is chosen");
             compare(status.title, "Complete");
             compare(status.stepState, ProgressCardState.Pending);
             // No outcome yet: a screen reader does not hear the flat "Complete".
@@ -132,11 +132,11 @@ Item {
             compare(spokenRows(card), ["Download Files, pending", "Download Tools, pending", "Install Firmware, pending"]);
 
             Store.serialProvider.portName = "COM3";
-            verify(start.enabled);
+            verify(start.enabled, "the start button is enabled");
             start.forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Return);
-            verify(!start.enabled);
-            verify(Store.inProgProvider.inProgress);
+            verify(!start.enabled, "the start button is disabled during the run");
+            verify(Store.inProgProvider.inProgress, "a run is in progress");
             compare(rowStates(card), [ProgressCardState.InProgress, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
             verify(status.Accessible.ignored);
@@ -151,8 +151,8 @@ Item {
             compare(spokenRows(card), ["Download Files, done", "Download Tools, failed", "Install Firmware, pending"]);
             verify(!status.Accessible.ignored);
             compare(status.Accessible.name, "Failed");
-            verify(start.enabled);
-            verify(!Store.inProgProvider.inProgress);
+            verify(start.enabled, "the start button is enabled");
+            verify(!Store.inProgProvider.inProgress, "no run is in progress any more");
             compare(helper.runs() - runsBefore, 2);
         }
 

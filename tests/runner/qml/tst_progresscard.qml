@@ -68,7 +68,7 @@ Item {
             const leadingBox = badge.parent;
             compare(leadingBox.width, 35);
             compare([disc.width, disc.height], [15, 15]);
-            verify(Qt.colorEqual(disc.color, Theme.cardColor));
+            verify(Qt.colorEqual(disc.color, Theme.cardColor), "disc " + disc.color + ", card " + Theme.cardColor);
             const at = disc.mapToItem(leadingBox, 0, 0);
             compare([at.x + disc.width, at.y + disc.height], [leadingBox.width, leadingBox.height]);
         }
@@ -106,7 +106,7 @@ Item {
                 return image.pixel(Math.round(c.x + dx), Math.round(c.y + dy));
             };
             // The square shows beside the badge ...
-            verify(!Qt.colorEqual(at(covered, -12, -12), at(bare, -12, -12)));
+            verify(!Qt.colorEqual(at(covered, -12, -12), at(bare, -12, -12)), "the shadow shows beside the row: " + at(bare, -12, -12));
             // ... but not inside the disc (its rim, drawn smooth, is left out).
             for (let dy = -5; dy <= 5; ++dy) {
                 for (let dx = -5; dx <= 5; ++dx) {
@@ -158,7 +158,8 @@ Item {
             compare(shape !== null, data.raised);
             if (data.raised)
                 compare(shape.radius, box.radius);
-            verify(Qt.colorEqual(box.color, data.raised ? Theme.opaqueCardColor : Theme.flatRowColor));
+            verify(Qt.colorEqual(box.color, data.raised ? Theme.opaqueCardColor : Theme.flatRowColor),
+                   "box " + box.color + (data.raised ? ", raised card " + Theme.opaqueCardColor : ", flat row " + Theme.flatRowColor));
             compare(box.radius, 5);
             compare(box.height, 65);
         }
@@ -170,12 +171,12 @@ Item {
             compare(shadow.opacity, 0);
             row.stepState = ProgressCardState.InProgress;
             // The shadow rises with the background, not at once.
-            verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor));
-            verify(shadow.opacity < 1);
+            verify(!Qt.colorEqual(box.color, Theme.opaqueCardColor), "box " + box.color + " is the raised card's colour");
+            verify(shadow.opacity < 1, "shadow opacity " + shadow.opacity);
             tryVerify(() => Qt.colorEqual(box.color, Theme.opaqueCardColor), 1000);
             tryCompare(shadow, "opacity", 1);
             row.stepState = ProgressCardState.Done;
-            verify(shadow.opacity > 0);
+            verify(shadow.opacity > 0, "shadow opacity " + shadow.opacity);
             verify(shadow.visible);
             tryVerify(() => Qt.colorEqual(box.color, Theme.flatRowColor), 1000);
             tryCompare(shadow, "visible", false);
@@ -212,9 +213,10 @@ Item {
             compare(percent.text, "42 %");
             // In the title's colour and face, smaller, at the content's right end.
             const title = findChild(row, "title");
-            verify(Qt.colorEqual(percent.color, title.color));
+            verify(Qt.colorEqual(percent.color, title.color), "figure " + percent.color + ", title " + title.color);
             compare(percent.font.family, title.font.family);
-            verify(percent.font.pixelSize < title.font.pixelSize);
+            verify(percent.font.pixelSize < title.font.pixelSize,
+                   "figure " + percent.font.pixelSize + " px, title " + title.font.pixelSize + " px");
             const box = findChild(row, "box");
             const right = percent.mapToItem(box, percent.width, 0).x;
             fuzzyCompare(right, box.width - 15, 1);

@@ -200,6 +200,17 @@ Item {
                 verify(heading.fontInfo.pixelSize >= 26 && heading.fontInfo.pixelSize <= 35)
         }
 
+        // The card lists the ports when it is made, and then only when asked: each
+        // listing opens every USB port on Windows.
+        function test_theCardDoesNotListByItself() {
+            testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
+            makeCard("Flash")
+            const listsBefore = testPorts.calls().filter(call => call === "list").length
+            wait(3000)
+            compare(testPorts.calls().filter(call => call === "list").length, listsBefore,
+                    "no listing in 3 s without a user's asking")
+        }
+
         function test_titleChangeKeepsTheCard() {
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Flash")

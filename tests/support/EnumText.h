@@ -1,0 +1,79 @@
+#pragma once
+
+#include "FlasherRun.h"
+#include "ProcessRunner.h"
+#include "SingleCopy.h"
+#include "StepOutcome.h"
+#include "WholeFileWrite.h"
+
+#include <QTest>
+
+#include <optional>
+
+// The project's enumerations by their names where a comparison fails ("Actual: Error,
+// Expected: Success", not "2" and "0"). QCOMPARE finds these by the value's type.
+
+inline char *toString(StepOutcome::Kind kind) {
+    switch (kind) {
+    case StepOutcome::Kind::Success:
+        return qstrdup("Success");
+    case StepOutcome::Kind::Failure:
+        return qstrdup("Failure");
+    case StepOutcome::Kind::Error:
+        return qstrdup("Error");
+    }
+    return qstrdup("StepOutcome::Kind(?)");
+}
+
+/// The kind, and for an error what it says.
+inline char *toString(const StepOutcome &outcome) {
+    char *kind = toString(outcome.kind);
+    const QByteArray text =
+        outcome.isError() ? QByteArray(kind) + ": " + outcome.message.toUtf8() : QByteArray(kind);
+    delete[] kind;
+    return qstrdup(text.constData());
+}
+
+inline bool operator==(const StepOutcome &a, const StepOutcome &b) {
+    return a.kind == b.kind && a.message == b.message;
+}
+
+inline char *toString(ProcessRunner::Result::Kind kind) {
+    switch (kind) {
+    case ProcessRunner::Result::Kind::Exited:
+        return qstrdup("Exited");
+    case ProcessRunner::Result::Kind::Crashed:
+        return qstrdup("Crashed");
+    case ProcessRunner::Result::Kind::FailedToStart:
+        return qstrdup("FailedToStart");
+    }
+    return qstrdup("ProcessRunner::Result::Kind(?)");
+}
+
+inline char *toString(SingleCopy::Claim claim) {
+    switch (claim) {
+    case SingleCopy::Claim::First:
+        return qstrdup("First");
+    case SingleCopy::Claim::Raised:
+        return qstrdup("Raised");
+    case SingleCopy::Claim::Unanswered:
+        return qstrdup("Unanswered");
+    }
+    return qstrdup("SingleCopy::Claim(?)");
+}
+
+inline char *toString(WholeFileWrite::Status status) {
+    switch (status) {
+    case WholeFileWrite::Status::Written:
+        return qstrdup("Written");
+    case WholeFileWrite::Status::ReplaceRefused:
+        return qstrdup("ReplaceRefused");
+    case WholeFileWrite::Status::Failed:
+        return qstrdup("Failed");
+    }
+    return qstrdup("WholeFileWrite::Status(?)");
+}
+
+inline char *toString(FlasherRun::Kind kind) {
+    return qstrdup(kind == FlasherRun::Kind::Erase ? "Erase" : "Install");
+}
