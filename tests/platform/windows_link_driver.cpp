@@ -7,6 +7,7 @@
 #include "ForegroundHandover.h"
 #include "ParentConsole.h"
 #include "MicaMaterial.h"
+#include "RunningFolderMark.h"
 
 int main(int argc, char **) {
     if (argc > 0)
@@ -18,5 +19,6 @@ int main(int argc, char **) {
     linked = attachStandardOutputToParentConsole() || linked;
     linked = !wideFromCodePage("", 0).empty() || linked;
     linked = !direct3DShaderFailure().empty() || linked;
+    linked = markRunningFolder() || !runningFolderMutexName(L"").empty() || linked;
     return linked ? 1 : 0;
 }
