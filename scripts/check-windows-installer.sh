@@ -168,7 +168,7 @@ install_state() {
   "$WINE" reg query "$key" 2>/dev/null | tr -d '\r' | sed '/^$/d'
   find "$drive_c" -ipath '*start menu*' -iname "*$title*" -print | sort
 }
-registry_value() { "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v {print $3}'; }
+registry_value() { "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
 # run_expecting CODE LOG COMMAND...: runs a Windows program and requires its exit code.
 run_expecting() {
@@ -351,7 +351,8 @@ say "per user: $(basename "$installer") /S /CurrentUser"
 run_expecting 0 "$work/install-user.log" "Z:$installer" /S /CurrentUser
 [ -f "$unix_user_dir/bin/tessaro-tools.exe" ] || fail "the per-user install put no tessaro-tools.exe in $user_dir\\bin"
 [ "$(registry_value "$user_key" InstallLocation)" = "$user_dir" ] || fail "the per-user install wrote no entry $user_key for $user_dir"
-outside=$(find "$drive_c" -iname '*tessaro*' -not -path "$drive_c/users/*" -print; "$WINE" reg query "$machine_key" >/dev/null 2>&1 && echo "$machine_key")
+outside=$(find "$drive_c" -iname '*tessaro*' -not -path "$drive_c/users/*" -print
+         if "$WINE" reg query "$machine_key" >/dev/null 2>&1; then echo "$machine_key"; fi)
 [ -z "$outside" ] || fail "the per-user install wrote outside the user's profile: $outside"
 shortcut=$(find "$drive_c/users" -ipath '*start menu*' -iname "$title.lnk" -print -quit)
 [ -n "$shortcut" ] || fail "the per-user install made no Start-menu entry for the user"
