@@ -311,7 +311,13 @@ run_expecting "$exit_program_runs" "$work/upgrade-running.log" "Z:$installer" /S
 refused_while_running installer "$work/upgrade-running.log"
 [ "$(install_state "$unix_machine_dir" "$machine_key")" = "$before" ] \
   || fail "the installer changed the install while the program ran: $(diff <(echo "$before") <(install_state "$unix_machine_dir" "$machine_key") | head -20)"
-say "upgrade while the previous version runs: exit code $exit_program_runs, one line, nothing changed"
+# An upgrade into another folder removes the previous version all the same.
+run_expecting "$exit_program_runs" "$work/upgrade-elsewhere-running.log" "Z:$installer" /S /AllUsers '/D=C:\tessaro-elsewhere'
+refused_while_running installer "$work/upgrade-elsewhere-running.log"
+[ ! -e "$drive_c/tessaro-elsewhere" ] || fail "the installer made its folder while the previous version ran"
+[ "$(install_state "$unix_machine_dir" "$machine_key")" = "$before" ] \
+  || fail "the installer (to another folder) changed the install while the program ran"
+say "upgrade while the previous version runs: exit code $exit_program_runs, one line, nothing changed (also into another folder)"
 close_program "previous version"
 
 say "upgrading: $(basename "$installer") /S /AllUsers"
