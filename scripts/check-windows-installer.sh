@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows installer as an IT department meets it, under Wine, in a Wine prefix
 # of this check's own:
-#  1. makes a throwaway code-signing CA and certificate (openssl) and, signed with it, the
-#     installer (cpack -G NSIS) and a "previous version" of it (0.0.1, carrying one file
-#     more); verifies every signature (osslsigncode verify) before anything is installed;
+#  1. makes a throwaway code-signing CA, certificate and time-stamp authority (openssl,
+#     scripts/timestamp-server.py on loopback) and, signed with them, the installer
+#     (cpack -G NSIS, time-stamped) and a "previous version" of it (0.0.1, carrying one
+#     file more); verifies every signature (osslsigncode verify) before anything is
+#     installed;
 #  2. per machine (/S /AllUsers): installs the previous version, starts it, and runs the
 #     new installer while it runs, which must fail with exit code 3 and one line and
 #     change nothing; then closes it and upgrades, which must leave nothing of the old
@@ -63,16 +65,34 @@ mkdir -p "$signing"
   openssl x509 -req -in signer.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 -extfile signer.ext -out signer.crt
   openssl rand -hex 16 >password
   openssl pkcs12 -export -inkey signer.key -in signer.crt -certfile ca.crt -out signer.p12 -passout file:password
+  # The time-stamp authority's certificate, from the same CA.
+  openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj "/CN=Throwaway time-stamp authority"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' >tsa.ext
+  openssl x509 -req -in tsa.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 -extfile tsa.ext -out tsa.crt
 ) >"$work/signing.log" 2>&1 || { cat "$work/signing.log"; fail "openssl made no signing certificate"; }
 export TESSARO_SIGNING_PKCS12=$signing/signer.p12 TESSARO_SIGNING_PASSWORD_FILE=$signing/password
 unset TESSARO_SIGNING_PASSWORD TESSARO_SIGNING_TIMESTAMP_URL
 
+# A time-stamp server (RFC 3161) on loopback for the new version's signatures; the
+# previous version's are made without one.
+tsa_pid=""
+python3 "$root/scripts/timestamp-server.py" "$signing" "$signing/tsa.port" 2>"$work/timestamp-server.log" &
+tsa_pid=$!
+trap '[ -n "$tsa_pid" ] && kill "$tsa_pid" 2>/dev/null' EXIT
+for _ in $(seq 100); do
+  [ -s "$signing/tsa.port" ] && break
+  sleep 0.1
+done
+[ -s "$signing/tsa.port" ] || fail "the time-stamp server did not start (see $work/timestamp-server.log)"
+export no_proxy="127.0.0.1${no_proxy:+,$no_proxy}"
+
 say "making the installer (cpack -G NSIS), signed with a throwaway certificate"
 cmake --build "$build" --target tessaro-tools -j"${TESSARO_BUILD_JOBS:-$(nproc)}" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "the program did not build"; }
-(cd "$build" && cpack -G NSIS) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack made no installer"; }
+(cd "$build" && TESSARO_SIGNING_TIMESTAMP_URL="http://127.0.0.1:$(cat "$signing/tsa.port")" cpack -G NSIS) >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack made no installer"; }
 installer=$(sed -n 's/^CPack: - package: \(.*\) generated\..*$/\1/p' "$work/cpack.log" | tail -1)
 [ -f "$installer" ] || fail "cpack made no installer (see $work/cpack.log)"
-grep -q '^Signed: tessaro-tools.exe' "$work/cpack.log" || fail "cpack did not sign tessaro-tools.exe (see $work/cpack.log)"
+grep -q '^Signed: tessaro-tools.exe (time-stamped)$' "$work/cpack.log" || fail "cpack did not sign and time-stamp tessaro-tools.exe (see $work/cpack.log)"
 staged=$(dirname "$(dirname "$(find "$build/_CPack_Packages/win64/NSIS" -path '*/bin/tessaro-tools.exe' -print -quit)")")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 say "installer: $(basename "$installer"), $(( $(stat -c %s "$installer") / 1024 / 1024 )) MB"
@@ -81,29 +101,37 @@ say "installer: $(basename "$installer"), $(( $(stat -c %s "$installer") / 1024 
 # the upgrade must take away.
 mkdir -p "$work/previous-only"
 echo "left by the previous version" >"$work/previous-only/previous-version-only.txt"
-(cd "$build" && cpack -G NSIS -B "$work/previous" -D CPACK_PACKAGE_VERSION=0.0.1 \
+# (zlib: made in a third of the time, and only installed here.)
+(cd "$build" && cpack -G NSIS -B "$work/previous" -D CPACK_PACKAGE_VERSION=0.0.1 -D CPACK_NSIS_COMPRESSOR=zlib \
    -D CPACK_PACKAGE_FILE_NAME=tessaro-tools-0.0.1-win64 -D CPACK_OUTPUT_FILE_PREFIX="$work/previous" \
    -D "CPACK_INSTALLED_DIRECTORIES=$work/previous-only;bin") >"$work/cpack-previous.log" 2>&1 \
   || { cat "$work/cpack-previous.log"; fail "cpack made no previous version"; }
 previous=$work/previous/tessaro-tools-0.0.1-win64.exe
 [ -f "$previous" ] || fail "cpack made no previous version (see $work/cpack-previous.log)"
 
-# verify_signature FILE: an Authenticode signature that chains to the throwaway CA.
+# verify_signature FILE [time-stamped]: an Authenticode signature that chains to the
+# throwaway CA, and with "time-stamped" a time-stamp of the throwaway authority on it.
 verify_signature() {
   local log
-  log=$(osslsigncode verify -CAfile "$signing/ca.crt" -in "$1" 2>&1) && grep -q '^Signature verification: ok' <<<"$log" \
-    || { printf '%s\n' "$log"; fail "no valid signature on $1"; }
+  log=$(osslsigncode verify -CAfile "$signing/ca.crt" -TSA-CAfile "$signing/ca.crt" -in "$1" 2>&1) \
+    && grep -q '^Signature verification: ok' <<<"$log" \
+    && { [ "${2:-}" != time-stamped ] || grep -q '^Timestamp Server Signature verification: ok' <<<"$log"; } \
+    || { printf '%s\n' "$log"; fail "no valid ${2:-} signature on $1"; }
 }
-for file in "$installer" "$previous" "$staged/bin/tessaro-tools.exe"; do
-  verify_signature "$file"
+verify_signature "$previous"
+for file in "$installer" "$staged/bin/tessaro-tools.exe"; do
+  verify_signature "$file" time-stamped
 done
-say "signatures verified (osslsigncode verify, throwaway CA): both installers and the program they carry"
+kill "$tsa_pid" 2>/dev/null || true
+tsa_pid=""
+say "signatures verified (osslsigncode verify, throwaway CA): both installers and the program they carry; the new version's time-stamped"
 
 xvfb_pid=""
 app_pid=""
 cleanup() {
   set +e
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$tsa_pid" ] && kill "$tsa_pid" 2>/dev/null
   [ -n "${WINESERVER:-}" ] && wine_stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
@@ -333,7 +361,7 @@ stale=$(comm -12 <(echo "$before" | grep '^\./' | awk '{print $1, $2, $4}' | sor
           | while read -r path; do [ -f "$unix_machine_dir/$path" ] && echo "$path"; done)
 [ -z "$stale" ] || fail "the upgrade left files of the previous version in place: $stale"
 for file in "$unix_machine_dir/bin/tessaro-tools.exe" "$unix_machine_dir/Uninstall.exe"; do
-  verify_signature "$file"
+  verify_signature "$file" time-stamped
 done
 shortcut=$(find "$drive_c/ProgramData" -ipath '*start menu*' -iname "$title.lnk" -print -quit)
 [ -n "$shortcut" ] || fail "the per-machine install made no Start-menu entry for all users"
@@ -362,7 +390,7 @@ outside=$(find "$drive_c" -iname '*tessaro*' -not -path "$drive_c/users/*" -prin
 [ -z "$outside" ] || fail "the per-user install wrote outside the user's profile: $outside"
 shortcut=$(find "$drive_c/users" -ipath '*start menu*' -iname "$title.lnk" -print -quit)
 [ -n "$shortcut" ] || fail "the per-user install made no Start-menu entry for the user"
-verify_signature "$unix_user_dir/Uninstall.exe"
+verify_signature "$unix_user_dir/Uninstall.exe" time-stamped
 say "installed per user: $user_dir, $user_key, Start-menu entry ${shortcut#$drive_c/}; nothing outside the user's profile"
 start_program "$user_dir\\bin\\tessaro-tools.exe" "$work/user.log"
 uninstall_while_running "$user_dir" "$user_key"
