@@ -25,11 +25,12 @@ packages=(
 )
 
 # --windows adds what the Windows checks need: the MinGW compilers with posix threads
-# (Qt's std::thread), Wine to run the programs, NSIS for the installer, and a text face
-# for the Windows tests' offscreen platform, which finds no system fonts under Wine.
+# (Qt's std::thread), Wine to run the programs, NSIS for the installer and osslsigncode to
+# sign it, and a text face for the Windows tests' offscreen platform and the installer
+# check's prefix, which find no system fonts under Wine.
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
-    imagemagick xz-utils fonts-dejavu-core)
+    osslsigncode imagemagick xz-utils fonts-dejavu-core)
 fi
 
 missing=()

@@ -17,12 +17,15 @@
 
 #ifdef Q_OS_WIN
 #include "ParentConsole.h"
+#include "RunningFolderMark.h"
 #endif
 
 int main(int argc, char *argv[]) {
 #ifdef Q_OS_WIN
     // The lines the program prints reach the console it was started from.
     attachStandardOutputToParentConsole();
+    // The installer and the uninstaller wait for the program to be closed while it runs.
+    const bool runningFolderMarked = markRunningFolder();
 #endif
     QGuiApplication app(argc, argv);
     const QString graphicsNote = prepareApplication();
@@ -46,6 +49,11 @@ int main(int argc, char *argv[]) {
         break;
     }
 
+#ifdef Q_OS_WIN
+    if (!runningFolderMarked)
+        writeLine(&standardOutput, QStringLiteral("Could not mark the program as running for its installer: an "
+                                                  "upgrade or uninstall would not wait for it to be closed"));
+#endif
     if (!graphicsNote.isEmpty())
         writeLine(&standardOutput, graphicsNote);
 

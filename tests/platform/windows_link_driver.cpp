@@ -7,6 +7,7 @@
 #include "ForegroundHandover.h"
 #include "MicaMaterial.h"
 #include "ParentConsole.h"
+#include "RunningFolderMark.h"
 #include "UsbDeviceList.h"
 #include "WindowsFiles.h"
 
@@ -23,5 +24,6 @@ int main(int argc, char **) {
     linked = meansHeldByAnotherProgram(openAsForAStart(L"")) || renameReplacing(L"", L"") != 0 ||
              flushToDisk(-1) != 0 || linked;
     linked = !presentUsbDevices().empty() || linked;
+    linked = markRunningFolder() || !runningFolderMutexName(L"").empty() || linked;
     return linked ? 1 : 0;
 }
