@@ -88,7 +88,8 @@ FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContex
     , m_log(context.log)
     , m_done(std::move(done))
     , m_reportProgress(context.progress)
-    , m_collector([this](const QString &line) { publish(line); }) {}
+    , m_collector([this](const QString &line) { takeLine(line); })
+    , m_screen(context.log) {}
 
 void FlasherRun::start() {
     const Result<QString> directory = m_services.supportDirectory.locate();
@@ -113,11 +114,17 @@ void FlasherRun::start() {
 }
 
 void FlasherRun::launch(const FlasherCommand &command) {
-    m_runner = new ProcessRunner([this](QByteArrayView bytes) { m_collector.write(bytes); }, this);
+    m_runner = new ProcessRunner(
+        [this](QByteArrayView bytes) {
+            m_collector.write(bytes);
+            m_screen.write(bytes);
+        },
+        this);
     connect(m_runner, &ProcessRunner::finished, this, [this](const ProcessRunner::Result &result) {
         // The output has ended: a last line without a line break is still the tool's
         // last word and belongs in the log.
         m_collector.close();
+        m_screen.close();
         const QStringList wanted = markers(m_kind);
         const bool markerSeen = std::any_of(m_runLines.cbegin(), m_runLines.cend(), [&wanted](const QString &line) {
             return std::any_of(wanted.cbegin(), wanted.cend(),
@@ -143,10 +150,8 @@ void FlasherRun::waitUntilEnded(QDeadlineTimer deadline) {
         m_runner->completeStop(deadline);
 }
 
-void FlasherRun::publish(const QString &line) {
+void FlasherRun::takeLine(const QString &line) {
     m_runLines.append(line);
-    if (m_log)
-        m_log->publish(line);
     writeLine(&m_services.standardOutput, line);
     if (m_progress.take(line) && m_reportProgress)
         m_reportProgress(m_progress.percent());
@@ -155,13 +160,12 @@ void FlasherRun::publish(const QString &line) {
 void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
     // Only now: a successful run keeps its standard error to itself, and markers are
     // looked for in standard output alone.
-    LineCollector errorLines([this](const QString &line) {
-        if (m_log)
-            m_log->publish(line);
-        writeLine(&m_services.standardOutput, line);
-    });
+    LineCollector errorLines([this](const QString &line) { writeLine(&m_services.standardOutput, line); });
     errorLines.write(standardError);
     errorLines.close();
+    if (m_log)
+        for (const QString &line : ToolScreen::plainLines(standardError))
+            m_log->publish(line);
     if (m_log)
         m_log->publish(failure.reason);
     finish(StepOutcome::failure());

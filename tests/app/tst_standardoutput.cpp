@@ -82,6 +82,7 @@ private slots:
         {
             StandardOutput out;
             writeLine(&out, line);
+            QVERIFY(out.waitUntilWritten(QDeadlineTimer(30'000)));
             QFile written(path);
             if (written.open(QIODevice::ReadOnly))
                 arrived = written.readAll();

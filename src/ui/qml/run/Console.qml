@@ -139,13 +139,38 @@ Item {
             }
         }
 
+        // The rows are the content item's children in the order they were made, and a
+        // reused row keeps its place among them; screen readers take that order, so
+        // each row moves to where its line is.
+        function keepInScreenOrder(row: Item) {
+            const rows = contentItem.children;
+            for (let i = 0; i < rows.length; ++i) {
+                const other = rows[i];
+                if (other !== row && other.lineRow === true && other.index > row.index) {
+                    row.stackBefore(other);
+                    return;
+                }
+            }
+            for (let i = rows.length - 1; i >= 0; --i) {
+                const other = rows[i];
+                if (other !== row && other.lineRow === true) {
+                    row.stackAfter(other);
+                    return;
+                }
+            }
+        }
+
         delegate: TextEdit {
             id: lineText
-            required property string line
+            // At most the log's limit of a line, so that no line's layout can hold up
+            // the window; a cut line says so at its end.
+            required property string shownLine
             required property int index
+            readonly property bool lineRow: true
+            readonly property bool cut: shownLine.length > consoleView.commandProvider.shownLineLimit
 
             width: ListView.view.width
-            text: line
+            text: shownLine
             readOnly: true
             selectByMouse: true
             persistentSelection: true
@@ -160,8 +185,10 @@ Item {
             font.family: Theme.monoFamily
             font.pixelSize: 14
             Accessible.role: Accessible.ListItem
-            Accessible.name: line
+            Accessible.name: shownLine
 
+            Component.onCompleted: lines.keepInScreenOrder(lineText)
+            ListView.onReused: lines.keepInScreenOrder(lineText)
             ListView.onPooled: deselect()
             Keys.onMenuPressed: consoleView.openLineMenu(lineText)
 
@@ -185,7 +212,13 @@ Item {
         MenuItem {
             text: "Copy"
             enabled: menu.target !== null && menu.target.selectedText.length > 0
-            onTriggered: menu.target.copy()
+            // All of a cut line selected: the whole line, as the log holds it.
+            onTriggered: {
+                if (menu.target.cut && menu.target.selectedText.length === menu.target.length)
+                    Clipboard.copyText(consoleView.commandProvider.lineAt(menu.target.index));
+                else
+                    menu.target.copy();
+            }
         }
         MenuItem {
             text: "Select All"

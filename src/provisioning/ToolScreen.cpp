@@ -1,0 +1,242 @@
+#include "ToolScreen.h"
+
+#include "CommandLog.h"
+#include "LineCollector.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char escape = '\x1b';
+constexpr char bell = '\x07';
+} // namespace
+
+ToolScreen::ToolScreen(CommandLog *log)
+    : m_log(log) {
+    if (m_log) {
+        m_logSize = m_log->lines().size();
+        m_logResets = m_log->resets();
+    }
+}
+
+void ToolScreen::write(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (m_parse) {
+        case Parse::Text:
+            if (byte >= 0x20 && byte != 0x7f) {
+                m_text.append(c);
+            } else if (c == '\t') {
+                m_text.append(c);
+            } else {
+                putText();
+                control(c);
+            }
+            break;
+        case Parse::Escape:
+            if (c == '[') {
+                m_parameters.clear();
+                m_parse = Parse::Csi;
+            } else if (c == ']') {
+                m_parse = Parse::Osc;
+            } else if (c == '(' || c == ')' || c == '*' || c == '+') {
+                m_parse = Parse::Charset;
+            } else {
+                m_parse = Parse::Text; // a two-character sequence: nothing a line shows
+            }
+            break;
+        case Parse::Csi:
+            if (byte >= 0x40 && byte <= 0x7e) {
+                m_parse = Parse::Text;
+                csi(c);
+            } else if (byte < 0x20) {
+                // A control character inside a sequence acts and the sequence goes on.
+                control(c);
+            } else if (m_parameters.size() < 32) {
+                m_parameters.append(c);
+            }
+            break;
+        case Parse::Osc:
+            if (c == bell)
+                m_parse = Parse::Text;
+            else if (c == escape)
+                m_parse = Parse::OscEscape;
+            break;
+        case Parse::OscEscape:
+            m_parse = c == '\\' ? Parse::Text : Parse::Osc;
+            break;
+        case Parse::Charset:
+            m_parse = Parse::Text;
+            break;
+        }
+    }
+    putText();
+    trimSettled();
+    showInLog();
+}
+
+void ToolScreen::close() {
+    putText();
+    showInLog();
+}
+
+QStringList ToolScreen::lines() const {
+    QStringList shown;
+    for (const QString &row : m_rows)
+        if (!row.trimmed().isEmpty())
+            shown.append(row);
+    return shown;
+}
+
+QStringList ToolScreen::plainLines(QByteArrayView bytes) {
+    ToolScreen screen;
+    screen.write(bytes);
+    screen.close();
+    return screen.lines();
+}
+
+void ToolScreen::control(char c) {
+    switch (c) {
+    case '\r':
+        m_column = 0;
+        break;
+    case '\n':
+        // A terminal's line discipline turns a line feed into a new line's start.
+        m_column = 0;
+        cursorDown(1);
+        break;
+    case '\b':
+        m_column = std::max(0, m_column - 1);
+        break;
+    case escape:
+        m_parse = Parse::Escape;
+        break;
+    default:
+        break; // bell and the other controls show nothing
+    }
+}
+
+void ToolScreen::cursorUp(int count) {
+    m_row = std::max(0, m_row - count);
+}
+
+void ToolScreen::cursorDown(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (m_row == m_rows.size() - 1)
+            m_rows.append(QString());
+        ++m_row;
+    }
+}
+
+int ToolScreen::parameter(int index, int fallback) const {
+    const QList<QByteArray> parts = m_parameters.split(';');
+    if (index >= parts.size())
+        return fallback;
+    bool ok = false;
+    const int value = parts[index].toInt(&ok);
+    return ok ? std::min(value, 10'000) : fallback;
+}
+
+void ToolScreen::csi(char final) {
+    if (m_parameters.startsWith('?') || m_parameters.startsWith('>'))
+        return; // private modes (cursor shown or hidden, ...): nothing a line shows
+    QString &line = m_rows[m_row];
+    switch (final) {
+    case 'A': // cursor up
+        cursorUp(std::max(1, parameter(0, 1)));
+        break;
+    case 'B': // cursor down, within the lines written so far
+        m_row = std::min(int(m_rows.size()) - 1, m_row + std::max(1, parameter(0, 1)));
+        break;
+    case 'C':
+        m_column += std::max(1, parameter(0, 1));
+        break;
+    case 'D':
+        m_column = std::max(0, m_column - std::max(1, parameter(0, 1)));
+        break;
+    case 'E': // start of a line below
+        m_row = std::min(int(m_rows.size()) - 1, m_row + std::max(1, parameter(0, 1)));
+        m_column = 0;
+        break;
+    case 'F': // start of a line above
+        cursorUp(std::max(1, parameter(0, 1)));
+        m_column = 0;
+        break;
+    case 'G':
+        m_column = std::max(1, parameter(0, 1)) - 1;
+        break;
+    case 'K': // erase in line: to its end, to the cursor, or all of it
+        switch (parameter(0, 0)) {
+        case 0:
+            line.truncate(m_column);
+            break;
+        case 1:
+            line.replace(0, std::min<qsizetype>(m_column + 1, line.size()),
+                         QString(std::min<qsizetype>(m_column + 1, line.size()), QLatin1Char(' ')));
+            break;
+        default:
+            line.clear();
+            break;
+        }
+        break;
+    case 'J': // erase in display: below the cursor, or all
+        if (parameter(0, 0) == 0) {
+            line.truncate(m_column);
+            m_rows.erase(m_rows.begin() + m_row + 1, m_rows.end());
+        } else if (parameter(0, 0) >= 2) {
+            for (QString &row : m_rows)
+                row.clear();
+        }
+        break;
+    default:
+        break; // colours ('m') and everything else change nothing a line holds
+    }
+}
+
+void ToolScreen::putText() {
+    if (m_text.isEmpty())
+        return;
+    const QString text = LineCollector::decodeToolText(m_text);
+    m_text.clear();
+    QString &line = m_rows[m_row];
+    if (line.size() < m_column)
+        line.append(QString(m_column - line.size(), QLatin1Char(' ')));
+    line.replace(m_column, std::min(text.size(), line.size() - m_column), text);
+    m_column += int(text.size());
+}
+
+void ToolScreen::trimSettled() {
+    // Rows the cursor can no longer reach do not change again: they stay in the log
+    // as they are and leave the screen.
+    const int excess = int(m_rows.size()) - reachableLines;
+    if (excess <= 0 || m_row < excess)
+        return;
+    int settledShown = 0;
+    for (int i = 0; i < excess; ++i)
+        if (!m_rows[i].trimmed().isEmpty())
+            ++settledShown;
+    m_rows.erase(m_rows.begin(), m_rows.begin() + excess);
+    m_row -= excess;
+    m_shown.erase(m_shown.begin(), m_shown.begin() + std::min<qsizetype>(settledShown, m_shown.size()));
+}
+
+void ToolScreen::showInLog() {
+    if (!m_log)
+        return;
+    if (m_log->resets() != m_logResets || m_log->lines().size() != m_logSize) {
+        // Someone else wrote (the console's Clear, another line): what the screen showed
+        // is no longer the log's end. The tool goes on from the line it is on.
+        m_rows = {m_rows[m_row]};
+        m_row = 0;
+        m_shown.clear();
+    }
+    const QStringList now = lines();
+    if (now != m_shown) {
+        qsizetype same = 0;
+        while (same < now.size() && same < m_shown.size() && now[same] == m_shown[same])
+            ++same;
+        m_log->rewriteTail(int(m_shown.size() - same), now.mid(same));
+        m_shown = now;
+    }
+    m_logSize = m_log->lines().size();
+    m_logResets = m_log->resets();
+}
