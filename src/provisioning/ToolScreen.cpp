@@ -69,9 +69,11 @@ void ToolScreen::write(QByteArrayView bytes) {
             break;
         }
     }
-    putText();
-    trimSettled();
+    // What has come of the line so far shows now; only a character cut between two
+    // reads waits for its other bytes.
+    putText(completeCharacters());
     showInLog();
+    trimSettled();
 }
 
 void ToolScreen::close() {
@@ -192,11 +194,25 @@ void ToolScreen::csi(char final) {
     }
 }
 
-void ToolScreen::putText() {
-    if (m_text.isEmpty())
+qsizetype ToolScreen::completeCharacters() const {
+    // A UTF-8 lead byte says how many bytes its character has; look at the last three.
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, m_text.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(m_text[m_text.size() - back]);
+        if ((byte & 0xc0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        const int length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return length > back ? m_text.size() - back : m_text.size();
+    }
+    return m_text.size();
+}
+
+void ToolScreen::putText(qsizetype count) {
+    if (count < 0)
+        count = m_text.size();
+    if (count == 0)
         return;
-    const QString text = LineCollector::decodeToolText(m_text);
-    m_text.clear();
+    const QString text = LineCollector::decodeToolText(QByteArrayView(m_text).first(count));
+    m_text.remove(0, count);
     QString &line = m_rows[m_row];
     if (line.size() < m_column)
         line.append(QString(m_column - line.size(), QLatin1Char(' ')));

@@ -44,7 +44,10 @@ private:
 
     void control(char c);
     void csi(char final);
-    void putText();
+    /// Puts the first `count` bytes of pending text on the screen (all of it: -1).
+    void putText(qsizetype count = -1);
+    /// How many of the pending bytes end with a whole UTF-8 character.
+    qsizetype completeCharacters() const;
     void cursorUp(int count);
     void cursorDown(int count);
     int parameter(int index, int fallback) const;
