@@ -29,6 +29,8 @@ struct StandardOutput::Writer {
     struct Piece {
         QByteArray bytes;
         bool console = false; ///< UTF-16 for a Windows console, else bytes as they go.
+        /// Not bytes but a gap: this many lines were dropped here.
+        quint64 droppedHere = 0;
     };
 
     explicit Writer(int descriptor)
@@ -77,40 +79,38 @@ struct StandardOutput::Writer {
 #ifdef Q_OS_WIN
         if (console) {
             const QString text = QString::fromUtf8(note);
-            return {QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), true};
+            return {QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), true, 0};
         }
 #endif
-        return {note, false};
+        return {note, false, 0};
+    }
+
+    /// Writes `piece` with the lock released; waiters see it as being written.
+    bool putUnlocked(std::unique_lock<std::mutex> &lock, const Piece &piece) {
+        writing = true;
+        lock.unlock();
+        const bool written = put(piece);
+        lock.lock();
+        writing = false;
+        return written;
     }
 
     void run() {
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [this] { return !queue.empty() || stopping; });
-            if (queue.empty()) {
-                if (dropped > 0) {
-                    const Piece note = noteFor(dropped);
-                    dropped = 0;
-                    lock.unlock();
-                    put(note);
-                    lock.lock();
-                }
+            if (queue.empty())
                 break;
-            }
             Piece piece = std::move(queue.front());
             queue.pop_front();
-            writing = true;
-            lock.unlock();
-            const bool written = put(piece);
-            lock.lock();
-            writing = false;
-            queued -= piece.bytes.size();
-            if (written && dropped > 0) {
-                const Piece note = noteFor(dropped);
-                dropped = 0;
-                lock.unlock();
-                put(note);
-                lock.lock();
+            if (piece.droppedHere > 0) {
+                // Writing works again (what was queued before the gap is written): the
+                // reader hears what it missed, where it missed it.
+                putUnlocked(lock, noteFor(piece.droppedHere));
+                dropped -= piece.droppedHere;
+            } else {
+                putUnlocked(lock, piece);
+                queued -= piece.bytes.size();
             }
             changed.notify_all();
         }
@@ -123,7 +123,11 @@ struct StandardOutput::Writer {
             std::lock_guard lock(mutex);
             if (!queue.empty() && queued + piece.bytes.size() > queueLimit) {
                 // A console piece is one line; other writes count their line feeds.
-                dropped += piece.console ? 1 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
+                const quint64 lines = piece.console ? 1 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
+                dropped += lines;
+                if (queue.back().droppedHere == 0)
+                    queue.push_back({{}, false, 0});
+                queue.back().droppedHere += lines;
                 return;
             }
             queued += piece.bytes.size();
@@ -168,7 +172,9 @@ StandardOutput::~StandardOutput() {
     // A reader that never reads must not keep the program from ending; the thread
     // shares the queue, so it may go on alone until the process ends.
     if (!writer.changed.wait_for(lock, std::chrono::seconds(2), [&writer] { return writer.finished; })) {
-        const quint64 unwritten = writer.dropped + quint64(writer.queue.size());
+        quint64 unwritten = writer.dropped;
+        for (const Writer::Piece &piece : writer.queue)
+            unwritten += piece.droppedHere > 0 ? 0 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
         lock.unlock();
         std::fprintf(stderr, "%llu diagnostic lines were not written: standard output was not being read\n",
                      static_cast<unsigned long long>(unwritten));
@@ -199,7 +205,7 @@ qint64 StandardOutput::writeData(const char *data, qint64 size) {
 }
 
 void StandardOutput::enqueue(QByteArray bytes, bool console) {
-    m_writer->add({std::move(bytes), console});
+    m_writer->add({std::move(bytes), console, 0});
 }
 
 void StandardOutput::writeTextLine(const QString &line) {

@@ -4,7 +4,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 
 #ifdef _WIN32
@@ -94,6 +99,77 @@ private slots:
         closeDescriptor(file);
         QVERIFY2(!arrived.isEmpty(), "the line stayed in a buffer");
         QCOMPARE(arrived, bytes);
+    }
+
+    // Standard output piped to a reader that stops reading: writing returns at once
+    // all the same. What the queue cannot take is dropped and counted, and once the
+    // reader reads again it gets what was queued, then one line with the count.
+    void aReaderThatStopsReadingHoldsUpNoWriter() {
+#ifdef Q_OS_UNIX
+        int ends[2];
+        QCOMPARE(pipe(ends), 0);
+        const int readEnd = ends[0];
+        const int writeEnd = ends[1];
+        // Far more than the pipe (64 KiB) and the queue hold.
+        constexpr int lineCount = 10'000;
+        const QString line(1023, QLatin1Char('x'));
+        static_assert(lineCount * 1024 > 2 * StandardOutput::queueLimit);
+
+        std::mutex mutex;
+        std::condition_variable done;
+        bool written = false;
+        // Should the writes block, the reader goes away: the next write then ends the
+        // test with SIGPIPE instead of leaving it hanging.
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(120), [&] { return written; }))
+                close(readEnd);
+        });
+        {
+            StandardOutput out(writeEnd);
+            for (int i = 0; i < lineCount; ++i)
+                writeLine(&out, line);
+            {
+                std::lock_guard lock(mutex);
+                written = true;
+            }
+            done.notify_all();
+            guard.join();
+            const quint64 dropped = out.droppedLines();
+            QVERIFY2(dropped > 0, "nothing was dropped, so the queue is unbounded");
+
+            // The reader reads again.
+            QCOMPARE(fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK), 0);
+            QByteArray arrived;
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = read(readEnd, buffer, sizeof buffer);
+                if (n > 0) {
+                    arrived.append(buffer, n);
+                    continue;
+                }
+                if (!out.waitUntilWritten(QDeadlineTimer(20)))
+                    continue; // the writer has more: read on
+                const ssize_t last = read(readEnd, buffer, sizeof buffer);
+                if (last <= 0)
+                    break;
+                arrived.append(buffer, last);
+            }
+            QList<QByteArray> received = arrived.split('\n');
+            QCOMPARE(received.takeLast(), QByteArray());
+            const QByteArray note = received.takeLast();
+            QCOMPARE(note, QByteArray("(" + QByteArray::number(dropped) +
+                                      " lines of diagnostics were dropped: standard output was not being read)"));
+            QCOMPARE(quint64(received.size()) + dropped, quint64(lineCount));
+            QVERIFY(std::all_of(received.cbegin(), received.cend(),
+                                [&line](const QByteArray &got) { return got == line.toLatin1(); }));
+            QCOMPARE(out.droppedLines(), quint64(0));
+        }
+        close(readEnd);
+        close(writeEnd);
+#else
+        QSKIP("a pipe's reader is played with POSIX calls");
+#endif
     }
 
     // A Windows console reads bytes in its own code page, never UTF-8 by default: the
