@@ -139,34 +139,12 @@ Item {
             }
         }
 
-        // The rows are the content item's children in the order they were made, and a
-        // reused row keeps its place among them; screen readers take that order, so
-        // each row moves to where its line is.
-        function keepInScreenOrder(row: Item) {
-            const rows = contentItem.children;
-            for (let i = 0; i < rows.length; ++i) {
-                const other = rows[i];
-                if (other !== row && other.lineRow === true && other.index > row.index) {
-                    row.stackBefore(other);
-                    return;
-                }
-            }
-            for (let i = rows.length - 1; i >= 0; --i) {
-                const other = rows[i];
-                if (other !== row && other.lineRow === true) {
-                    row.stackAfter(other);
-                    return;
-                }
-            }
-        }
-
         delegate: TextEdit {
             id: lineText
             // At most the log's limit of a line, so that no line's layout can hold up
             // the window; a cut line says so at its end.
             required property string shownLine
             required property int index
-            readonly property bool lineRow: true
             readonly property bool cut: shownLine.length > consoleView.commandProvider.shownLineLimit
 
             width: ListView.view.width
@@ -187,8 +165,9 @@ Item {
             Accessible.role: Accessible.ListItem
             Accessible.name: shownLine
 
-            Component.onCompleted: lines.keepInScreenOrder(lineText)
-            ListView.onReused: lines.keepInScreenOrder(lineText)
+            // Screen readers take the rows in the order of the list's children.
+            Component.onCompleted: ReadingOrder.place(lineText)
+            ListView.onReused: ReadingOrder.place(lineText)
             ListView.onPooled: deselect()
             Keys.onMenuPressed: consoleView.openLineMenu(lineText)
 
