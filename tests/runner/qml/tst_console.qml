@@ -351,7 +351,7 @@ Item {
             const children = lines.contentItem.children;
             for (let i = 0; i < children.length; ++i) {
                 const row = children[i];
-                if (row.shownLine !== undefined && row.visible)
+                if (row.shownLine !== undefined && row.visible && !row.Accessible.ignored)
                     order.push(row.index);
             }
             verify(order.length > 3, "rows are shown: " + order);
