@@ -334,19 +334,9 @@ Item {
             verify(helper.clipboardText().endsWith("<end>"));
         }
 
-        // A screen reader takes the rows in the order of the list's children: after
-        // scrolling down and back up, with rows reused, that is still the lines' order.
-        function test_rowsReachScreenReadersInScreenOrder() {
-            const console = makeConsole();
-            const lines = findChild(console, "lines");
-            helper.publishMany(log, 300);
-            tryVerify(() => newestLineInView(lines), 3000);
-            for (let index = 290; index >= 0; index -= 7) {
-                lines.positionViewAtIndex(index, ListView.Beginning);
-                wait(0);
-            }
-            lines.positionViewAtIndex(20, ListView.Beginning);
-            wait(0);
+        // The rows a screen reader reads, in the order it reads them: the list's
+        // children, less those waiting in the pool for reuse.
+        function rowsInReadingOrder(lines) {
             const order = [];
             const children = lines.contentItem.children;
             for (let i = 0; i < children.length; ++i) {
@@ -354,9 +344,43 @@ Item {
                 if (row.shownLine !== undefined && row.visible && !row.Accessible.ignored)
                     order.push(row.index);
             }
+            return order;
+        }
+
+        function verifyScreenOrder(lines) {
+            const order = rowsInReadingOrder(lines);
             verify(order.length > 3, "rows are shown: " + order);
             const sorted = order.slice().sort((a, b) => a - b);
             compare(order.join(","), sorted.join(","), "the rows' order among the list's children");
+        }
+
+        // A screen reader takes the rows in the order of the list's children: after
+        // scrolling down and back up, with rows reused, and after rows are made above
+        // the others, that is still the lines' order.
+        function test_rowsReachScreenReadersInScreenOrder_data() {
+            return [{ tag: "scrolled back up, rows reused" }, { tag: "higher at the end, rows made above" }];
+        }
+
+        function test_rowsReachScreenReadersInScreenOrder(data) {
+            const console = createTemporaryObject(sizedConsoleComponent, root, { width: 450, height: 150 });
+            const lines = findChild(console, "lines");
+            helper.publishMany(log, 300);
+            tryVerify(() => newestLineInView(lines), 3000);
+            if (data.tag.startsWith("scrolled")) {
+                console.height = 400;
+                for (let index = 290; index >= 0; index -= 7) {
+                    lines.positionViewAtIndex(index, ListView.Beginning);
+                    wait(0);
+                }
+                lines.positionViewAtIndex(20, ListView.Beginning);
+            } else {
+                const glide = findChild(console, "follow");
+                waitUntilAtRest(lines, () => !glide.running, "the view came to rest");
+                console.height = 400;
+                tryVerify(() => newestLineInView(lines), 3000);
+            }
+            wait(0);
+            verifyScreenOrder(lines);
         }
 
         function test_listIsNamedForScreenReaders() {
