@@ -350,8 +350,8 @@ Item {
         function verifyScreenOrder(lines) {
             const order = rowsInReadingOrder(lines);
             verify(order.length > 3, "rows are shown: " + order);
-            const sorted = order.slice().sort((a, b) => a - b);
-            compare(order.join(","), sorted.join(","), "the rows' order among the list's children");
+            const sorted = order.slice().sort((a, b) => a - b).filter((index, i, all) => i === 0 || all[i - 1] !== index);
+            compare(order.join(","), sorted.join(","), "each shown line once, in the lines' order");
         }
 
         // A screen reader takes the rows in the order of the list's children: after
@@ -373,6 +373,8 @@ Item {
                     wait(0);
                 }
                 lines.positionViewAtIndex(20, ListView.Beginning);
+                wait(0);
+                console.height = 200; // rows go to the pool, holding their old lines
             } else {
                 const glide = findChild(console, "follow");
                 waitUntilAtRest(lines, () => !glide.running, "the view came to rest");
