@@ -335,13 +335,13 @@ Item {
         }
 
         // The rows a screen reader reads, in the order it reads them: the list's
-        // children, less those waiting in the pool for reuse.
+        // children that are shown (a row waiting in the pool for reuse is hidden).
         function rowsInReadingOrder(lines) {
             const order = [];
             const children = lines.contentItem.children;
             for (let i = 0; i < children.length; ++i) {
                 const row = children[i];
-                if (row.shownLine !== undefined && row.visible && !row.Accessible.ignored)
+                if (row.shownLine !== undefined && row.visible)
                     order.push(row.index);
             }
             return order;

@@ -164,20 +164,11 @@ Item {
             font.pixelSize: 14
             Accessible.role: Accessible.ListItem
             Accessible.name: shownLine
-            // A row waiting in the pool for reuse still holds an old line: readers skip it.
-            property bool pooled: false
-            Accessible.ignored: pooled
 
             // Screen readers take the rows in the order of the list's children.
             Component.onCompleted: ReadingOrder.place(lineText)
-            ListView.onReused: {
-                pooled = false;
-                ReadingOrder.place(lineText);
-            }
-            ListView.onPooled: {
-                deselect();
-                pooled = true;
-            }
+            ListView.onReused: ReadingOrder.place(lineText)
+            ListView.onPooled: deselect()
             Keys.onMenuPressed: consoleView.openLineMenu(lineText)
 
             // Only the right button: left presses go on to the text for selecting.
