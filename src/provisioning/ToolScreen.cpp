@@ -78,7 +78,7 @@ void ToolScreen::write(QByteArrayView bytes) {
 
 void ToolScreen::close() {
     putText();
-    showInLog();
+    showInLog(true);
 }
 
 QStringList ToolScreen::lines() const {
@@ -142,6 +142,8 @@ void ToolScreen::csi(char final) {
     if (m_parameters.startsWith('?') || m_parameters.startsWith('>'))
         return; // private modes (cursor shown or hidden, ...): nothing a line shows
     QString &line = m_rows[m_row];
+    if (final == 'K' || final == 'J')
+        changed(m_row);
     switch (final) {
     case 'A': // cursor up
         cursorUp(std::max(1, parameter(0, 1)));
@@ -187,6 +189,7 @@ void ToolScreen::csi(char final) {
         } else if (parameter(0, 0) >= 2) {
             for (QString &row : m_rows)
                 row.clear();
+            changed(0);
         }
         break;
     default:
@@ -213,10 +216,14 @@ void ToolScreen::putText(qsizetype count) {
         return;
     const QString text = LineCollector::decodeToolText(QByteArrayView(m_text).first(count));
     m_text.remove(0, count);
+    changed(m_row);
     QString &line = m_rows[m_row];
     if (line.size() < m_column)
         line.append(QString(m_column - line.size(), QLatin1Char(' ')));
-    line.replace(m_column, std::min(text.size(), line.size() - m_column), text);
+    if (m_column == line.size())
+        line.append(text);
+    else
+        line.replace(m_column, std::min(text.size(), line.size() - m_column), text);
     m_column += int(text.size());
 }
 
@@ -232,10 +239,11 @@ void ToolScreen::trimSettled() {
             ++settledShown;
     m_rows.erase(m_rows.begin(), m_rows.begin() + excess);
     m_row -= excess;
+    m_firstChanged = std::max(0, m_firstChanged - excess);
     m_shown.erase(m_shown.begin(), m_shown.begin() + std::min<qsizetype>(settledShown, m_shown.size()));
 }
 
-void ToolScreen::showInLog() {
+void ToolScreen::showInLog(bool always) {
     if (!m_log)
         return;
     if (m_log->resets() != m_logResets || m_log->lines().size() != m_logSize) {
@@ -244,15 +252,33 @@ void ToolScreen::showInLog() {
         m_rows = {m_rows[m_row]};
         m_row = 0;
         m_shown.clear();
+        m_firstChanged = 0;
     }
-    const QStringList now = lines();
-    if (now != m_shown) {
+    // A line of megabytes that only grows is shown again each time it has doubled: the
+    // log shares its text, so each showing copies all of it.
+    const qsizetype growing = m_rows[m_row].size();
+    if (!always && m_firstChanged == m_row && growing > longLine && growing < 2 * m_longLineShown)
+        return;
+    m_longLineShown = growing > longLine ? growing : 0;
+    if (m_firstChanged < int(m_rows.size())) {
+        // The shown lines of the rows above the first changed one stay as they are.
         qsizetype same = 0;
-        while (same < now.size() && same < m_shown.size() && now[same] == m_shown[same])
-            ++same;
-        m_log->rewriteTail(int(m_shown.size() - same), now.mid(same));
-        m_shown = now;
+        for (int row = 0; row < m_firstChanged; ++row)
+            if (!m_rows[row].trimmed().isEmpty())
+                ++same;
+        same = std::min(same, m_shown.size());
+        QStringList below;
+        for (int row = m_firstChanged; row < int(m_rows.size()); ++row)
+            if (!m_rows[row].trimmed().isEmpty())
+                below.append(m_rows[row]);
+        // A redraw that changes nothing (the same bar state again) is no new value.
+        const QStringList before = m_shown.mid(same);
+        if (below != before) {
+            m_log->rewriteTail(int(before.size()), below);
+            m_shown = m_shown.first(same) + below;
+        }
     }
+    m_firstChanged = int(m_rows.size());
     m_logSize = m_log->lines().size();
     m_logResets = m_log->resets();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 class CommandLog;
 
 /// What a terminal would show of a tool's output, kept in a command log as it arrives.
@@ -52,7 +54,10 @@ private:
     void cursorDown(int count);
     int parameter(int index, int fallback) const;
     void trimSettled();
-    void showInLog();
+    /// Row `row` may differ from what the log shows.
+    void changed(int row) { m_firstChanged = std::min(m_firstChanged, row); }
+    /// Brings the log's last lines up to date; a long line still growing may wait.
+    void showInLog(bool always = false);
 
     QPointer<CommandLog> m_log;
     QList<QString> m_rows{QString()};
@@ -66,6 +71,12 @@ private:
     /// What the log's last lines hold of the screen, and the log's state when they
     /// were written: anyone else's write (Clear, another line) settles the screen.
     QStringList m_shown;
+    /// The first row changed since the log was brought up to date; the rows above it
+    /// are shown as they are (comparing a line of megabytes on every read is not cheap).
+    int m_firstChanged = 0;
+    /// Above this length a line that grows is shown again only once it has doubled.
+    static constexpr qsizetype longLine = 256 * 1024;
+    qsizetype m_longLineShown = 0;
     qsizetype m_logSize = 0;
     quint64 m_logResets = 0;
 };
