@@ -36,15 +36,19 @@ private slots:
         QTest::newRow("colours") << QByteArray("\x1b[1;36mNote:\x1b[0m Flash mode \x1b[1;31mdio\x1b[0m\n")
                                  << QStringList{"Note: Flash mode dio"};
         QTest::newRow("a window title") << QByteArray("\x1b]0;flasher\x07text\n") << QStringList{"text"};
-        QTest::newRow("a window title ended by ESC \\") << QByteArray("\x1b]2;flasher\x1b\\text\n")
-                                                        << QStringList{"text"};
-        QTest::newRow("cursor hidden and shown") << QByteArray("\x1b[?25lbusy\x1b[?25h\n") << QStringList{"busy"};
+        QTest::newRow("a window title ended by ESC \\")
+            << QByteArray("\x1b]2;flasher\x1b\\text\n") << QStringList{"text"};
+        QTest::newRow("cursor hidden and shown")
+            << QByteArray("\x1b[?25lbusy\x1b[?25h\n") << QStringList{"busy"};
         QTest::newRow("a character set chosen") << QByteArray("\x1b(Bplain\n") << QStringList{"plain"};
         QTest::newRow("backspace") << QByteArray("ab\bc\n") << QStringList{"ac"};
         QTest::newRow("up past the first line stays on it") << QByteArray("\x1b[9Aa\n") << QStringList{"a"};
-        QTest::newRow("bell and other controls show nothing") << QByteArray("a\x07\x01z\n") << QStringList{"az"};
+        QTest::newRow("bell and other controls show nothing")
+            << QByteArray("a\x07\x01z\n") << QStringList{"az"};
         QTest::newRow("blank lines dropped") << QByteArray("\n\n   \r\n\na\n") << QStringList{"a"};
-        QTest::newRow("beyond ASCII") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e\n") << QStringList{u"Grüße"_qs};
+        QTest::newRow("beyond ASCII") << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                                    "e\n")
+                                      << QStringList{u"Grüße"_qs};
         QTest::newRow("an unterminated last line") << QByteArray("a\nlast") << QStringList{"a", "last"};
     }
 
@@ -74,17 +78,21 @@ private slots:
 
         ToolScreen screen(&log);
         screen.write("Compressed 5 bytes\n\r\x1b[K[>   ] 10%");
-        QCOMPARE(log.lines(), (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[>   ] 10%"}));
+        QCOMPARE(log.lines(),
+                 (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[>   ] 10%"}));
         screen.write("\r\x1b[K[==> ] 50%");
-        QCOMPARE(log.lines(), (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[==> ] 50%"}));
+        QCOMPARE(log.lines(),
+                 (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[==> ] 50%"}));
         screen.write("\r\x1b[K[====] 100%\n");
-        QCOMPARE(log.lines(), (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[====] 100%"}));
+        QCOMPARE(log.lines(),
+                 (QStringList{"> Starting Install Firmware", "Compressed 5 bytes", "[====] 100%"}));
         QCOMPARE(inserted.count(), 1);
         QVERIFY(redrawn.count() >= 1);
         QCOMPARE(log.count(), 3);
 
         screen.write("\x1b[1A\x1b[2K\x1b[1A\x1b[2KWrote 5 bytes\nHash of data verified.\n");
-        QCOMPARE(log.lines(), (QStringList{"> Starting Install Firmware", "Wrote 5 bytes", "Hash of data verified."}));
+        QCOMPARE(log.lines(),
+                 (QStringList{"> Starting Install Firmware", "Wrote 5 bytes", "Hash of data verified."}));
         QCOMPARE(log.count(), 3);
         QCOMPARE(notified.count(), 4); // one new value per chunk that changed the screen
     }
