@@ -165,7 +165,9 @@ LongLine longLine(CommandLog *log, qsizetype bytes, FrameClock &clock) {
     const double screenMs = screenClock.nsecsElapsed() / 1e6;
     // The line is in the log: the console lays out its row before the next frame.
     const qint64 start = clock.now();
-    settle(1000);
+    // A window frozen by the layout draws late: wait for the frame, up to 20 minutes.
+    for (int waited = 0; clock.firstFrameAfter(start) < 0 && waited < 20 * 60 * 1000; waited += 50)
+        settle(50);
     return {screenMs, clock.firstFrameAfter(start)};
 }
 

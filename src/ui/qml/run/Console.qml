@@ -169,14 +169,14 @@ Item {
             Component.onCompleted: ReadingOrder.place(lineText)
             ListView.onReused: ReadingOrder.place(lineText)
             ListView.onPooled: deselect()
-            Keys.onMenuPressed: consoleView.openLineMenu(lineText)
+            Keys.onMenuPressed: consoleView.openLineMenu(lineText, lineText.index, lineText.cut)
 
             // Only the right button: left presses go on to the text for selecting.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
-                onClicked: consoleView.openLineMenu(lineText)
+                onClicked: consoleView.openLineMenu(lineText, lineText.index, lineText.cut)
             }
         }
     }
@@ -187,14 +187,17 @@ Item {
         id: menu
         objectName: "lineMenu"
         property TextEdit target: null
+        // The target's line in the log, and whether the target shows only its beginning.
+        property int row: -1
+        property bool cut: false
 
         MenuItem {
             text: "Copy"
             enabled: menu.target !== null && menu.target.selectedText.length > 0
             // All of a cut line selected: the whole line, as the log holds it.
             onTriggered: {
-                if (menu.target.cut && menu.target.selectedText.length === menu.target.length)
-                    Clipboard.copyText(consoleView.commandProvider.lineAt(menu.target.index));
+                if (menu.cut && menu.target.selectedText.length === menu.target.length)
+                    Clipboard.copyText(consoleView.commandProvider.lineAt(menu.row));
                 else
                     menu.target.copy();
             }
@@ -207,10 +210,12 @@ Item {
 
     property LineMenu lineMenu: null
 
-    function openLineMenu(edit: TextEdit) {
+    function openLineMenu(edit: TextEdit, row: int, cut: bool) {
         if (!lineMenu)
             lineMenu = lineMenuComponent.createObject(consoleView);
         lineMenu.target = edit;
+        lineMenu.row = row;
+        lineMenu.cut = cut;
         lineMenu.popup();
     }
 
