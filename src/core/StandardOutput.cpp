@@ -14,6 +14,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -106,10 +108,12 @@ struct StandardOutput::Writer {
             if (piece.droppedHere > 0) {
                 // Writing works again (what was queued before the gap is written): the
                 // reader hears what it missed, where it missed it.
-                putUnlocked(lock, noteFor(piece.droppedHere));
                 dropped -= piece.droppedHere;
+                if (!putUnlocked(lock, noteFor(piece.droppedHere)))
+                    lost += piece.droppedHere;
             } else {
-                putUnlocked(lock, piece);
+                if (!putUnlocked(lock, piece))
+                    lost += linesIn(piece);
                 queued -= piece.bytes.size();
             }
             changed.notify_all();
@@ -118,12 +122,16 @@ struct StandardOutput::Writer {
         changed.notify_all();
     }
 
+    /// A console piece is one line; other writes count their line feeds.
+    static quint64 linesIn(const Piece &piece) {
+        return piece.console ? 1 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
+    }
+
     void add(Piece piece) {
         {
             std::lock_guard lock(mutex);
             if (!queue.empty() && queued + piece.bytes.size() > queueLimit) {
-                // A console piece is one line; other writes count their line feeds.
-                const quint64 lines = piece.console ? 1 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
+                const quint64 lines = linesIn(piece);
                 dropped += lines;
                 if (queue.back().droppedHere == 0)
                     queue.push_back({{}, false, 0});
@@ -145,7 +153,8 @@ struct StandardOutput::Writer {
     std::condition_variable changed;
     std::deque<Piece> queue;
     qsizetype queued = 0;
-    quint64 dropped = 0;
+    quint64 dropped = 0; ///< Dropped for want of room, not yet told.
+    quint64 lost = 0;    ///< Refused by the receiving end (a reader that went away).
     bool writing = false;
     bool stopping = false;
     bool finished = false;
@@ -161,7 +170,17 @@ StandardOutput::StandardOutput(int descriptor)
     // late, or be lost with the process. The device is open for its callers; the
     // writer thread does the writing.
     open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
-    std::thread([writer = m_writer] { writer->run(); }).detach();
+    std::thread([writer = m_writer] {
+#ifdef Q_OS_UNIX
+        // A reader that has gone away makes a write fail here instead of ending the
+        // program: the signal it raises goes to the writing thread, which blocks it.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+#endif
+        writer->run();
+    }).detach();
 }
 
 StandardOutput::~StandardOutput() {
@@ -171,11 +190,15 @@ StandardOutput::~StandardOutput() {
     writer.changed.notify_all();
     // A reader that never reads must not keep the program from ending; the thread
     // shares the queue, so it may go on alone until the process ends.
-    if (!writer.changed.wait_for(lock, std::chrono::seconds(2), [&writer] { return writer.finished; })) {
-        quint64 unwritten = writer.dropped;
+    const bool finished = writer.changed.wait_for(lock, std::chrono::seconds(2), [&writer] { return writer.finished; });
+    quint64 unwritten = writer.lost;
+    if (!finished) {
+        unwritten += writer.dropped;
         for (const Writer::Piece &piece : writer.queue)
-            unwritten += piece.droppedHere > 0 ? 0 : quint64(std::max<qsizetype>(1, piece.bytes.count('\n')));
-        lock.unlock();
+            unwritten += piece.droppedHere > 0 ? 0 : Writer::linesIn(piece);
+    }
+    lock.unlock();
+    if (unwritten > 0) {
         std::fprintf(stderr, "%llu diagnostic lines were not written: standard output was not being read\n",
                      static_cast<unsigned long long>(unwritten));
         std::fflush(stderr);

@@ -12,7 +12,9 @@ class QString;
 /// passes it on at once (nothing is held back in blocks). A reader that stops reading
 /// (a pipe nobody drains) holds up only that thread; once the queue holds
 /// queueLimit bytes, further writes are dropped and counted, and the count is written
-/// as one line when writing works again, or on standard error at exit.
+/// as one line when writing works again, or on standard error at exit. A reader that
+/// goes away ends nothing: what cannot be written then is counted on standard error at
+/// exit.
 class StandardOutput : public QFile {
 public:
     /// The most the queue holds; a single write larger than that is taken while the

@@ -1,6 +1,7 @@
 #include "StandardOutput.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,6 +168,63 @@ private slots:
         }
         close(readEnd);
         close(writeEnd);
+#else
+        QSKIP("a pipe's reader is played with POSIX calls");
+#endif
+    }
+
+    // At the end of the program: a reader that went away (every write refused), or one
+    // that never read (the queue never drained), ends neither the program nor its end;
+    // standard error then says how many lines standard output did not get.
+    void theEndSaysWhatWasNotWritten_data() {
+        QTest::addColumn<bool>("readerGone");
+        QTest::newRow("the reader went away") << true;
+        QTest::newRow("the reader never read") << false;
+    }
+    void theEndSaysWhatWasNotWritten() {
+#ifdef Q_OS_UNIX
+        QFETCH(bool, readerGone);
+        int ends[2];
+        QCOMPARE(pipe(ends), 0);
+        if (readerGone)
+            close(ends[0]);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("stderr.txt"));
+        std::fflush(stderr);
+        const int savedStderr = duplicate(fileno(stderr));
+        const int file = createForWriting(QFile::encodeName(path));
+        QVERIFY(file >= 0);
+        QVERIFY(duplicateOnto(file, fileno(stderr)));
+        {
+            StandardOutput out(ends[1]);
+            const QString line(1023, QLatin1Char('x'));
+            const int lineCount = readerGone ? 10 : 10'000;
+            for (int i = 0; i < lineCount; ++i)
+                writeLine(&out, line);
+            if (readerGone)
+                QVERIFY(out.waitUntilWritten(QDeadlineTimer(30'000)));
+        }
+        std::fflush(stderr);
+        duplicateOnto(savedStderr, fileno(stderr));
+        closeDescriptor(savedStderr);
+        closeDescriptor(file);
+        // A writer still held up by the silent reader finds it gone and ends.
+        if (!readerGone)
+            close(ends[0]);
+        close(ends[1]);
+
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        static const QRegularExpression note(
+            QStringLiteral("^(\\d+) diagnostic lines were not written: standard output was not being read\n$"));
+        const QString said = QString::fromUtf8(written.readAll());
+        const QRegularExpressionMatch match = note.match(said);
+        QVERIFY2(match.hasMatch(), qPrintable(said));
+        if (readerGone)
+            QCOMPARE(match.captured(1).toInt(), 10);
+        else
+            QVERIFY(match.captured(1).toInt() > 5000); // a pipe holds 64 lines of these, the queue some 4,000
 #else
         QSKIP("a pipe's reader is played with POSIX calls");
 #endif
