@@ -56,10 +56,16 @@ void ToolScreen::write(QByteArrayView bytes) {
             }
             break;
         case Parse::Osc:
-            if (c == bell)
+            // A window title and the like, to a bell or ESC \. A line feed ends one that
+            // was never ended, so that a stray ESC ] cannot hide the rest of the output.
+            if (c == bell) {
                 m_parse = Parse::Text;
-            else if (c == escape)
+            } else if (c == escape) {
                 m_parse = Parse::OscEscape;
+            } else if (c == '\n') {
+                m_parse = Parse::Text;
+                control(c);
+            }
             break;
         case Parse::OscEscape:
             m_parse = c == '\\' ? Parse::Text : Parse::Osc;

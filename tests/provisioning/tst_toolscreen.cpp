@@ -38,6 +38,8 @@ private slots:
         QTest::newRow("a window title") << QByteArray("\x1b]0;flasher\x07text\n") << QStringList{"text"};
         QTest::newRow("a window title ended by ESC \\")
             << QByteArray("\x1b]2;flasher\x1b\\text\n") << QStringList{"text"};
+        QTest::newRow("a title never ended ends with its line")
+            << QByteArray("\x1b]0;flasher\nnext\n") << QStringList{"next"};
         QTest::newRow("cursor hidden and shown")
             << QByteArray("\x1b[?25lbusy\x1b[?25h\n") << QStringList{"busy"};
         QTest::newRow("a character set chosen") << QByteArray("\x1b(Bplain\n") << QStringList{"plain"};
