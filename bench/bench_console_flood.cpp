@@ -2,6 +2,11 @@
 // real window: sustained lines per second with a short and with a long log, the
 // longest time without a frame during the flood, and peak memory. Each flood
 // publishes 50,000 lines, 1,000 per turn of the event loop.
+//
+// Then one tool line of 10 MiB without a line break (TESSARO_BENCH_LONG_LINE_MIB sets
+// another size): how long the tool screen takes to read it in the pipe's 64 KiB pieces,
+// and how long the window then takes to draw its next frame (the console lays out the
+// new row first).
 #include "AdapterProbe.h"
 #include "BenchReport.h"
 #include "LibSerialPortSource.h"
@@ -12,6 +17,7 @@
 #include "StandardOutput.h"
 #include "Store.h"
 #include "SupportDirectory.h"
+#include "ToolScreen.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -64,6 +70,15 @@ public:
         }
         longest = std::max(longest, to - previous);
         return {longest / 1e6, frames};
+    }
+
+    /// ms from `from` to the first frame after it; -1 if none came.
+    double firstFrameAfter(qint64 from) {
+        QMutexLocker lock(&m_mutex);
+        for (qint64 frame : m_frames)
+            if (frame > from)
+                return (frame - from) / 1e6;
+        return -1;
     }
 
 private:
@@ -130,6 +145,33 @@ Flood repeatedFlood(CommandLog *log, int startLength, FrameClock &clock) {
     return worst;
 }
 
+struct LongLine {
+    double screenMs;     ///< The tool screen reading the line's bytes.
+    double firstFrameMs; ///< From the line's arrival in the log to the window's next frame.
+};
+
+LongLine longLine(CommandLog *log, qsizetype bytes, FrameClock &clock) {
+    log->clear();
+    settle(300);
+    const QByteArray output(bytes, 'x');
+    constexpr qsizetype pipeRead = 64 * 1024;
+    QElapsedTimer screenClock;
+    screenClock.start();
+    {
+        ToolScreen screen(log);
+        for (qsizetype at = 0; at < output.size(); at += pipeRead)
+            screen.write(QByteArrayView(output).sliced(at, std::min(pipeRead, output.size() - at)));
+        screen.write("\n");
+    }
+    const double screenMs = screenClock.nsecsElapsed() / 1e6;
+    // The line is in the log: the console lays out its row before the next frame.
+    const qint64 start = clock.now();
+    // A window frozen by the layout draws late: wait for the frame, up to 20 minutes.
+    for (int waited = 0; clock.firstFrameAfter(start) < 0 && waited < 20 * 60 * 1000; waited += 50)
+        settle(50);
+    return {screenMs, clock.firstFrameAfter(start)};
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -178,6 +220,11 @@ int main(int argc, char *argv[]) {
     const Flood longLog = repeatedFlood(store.commandFlashProvider(), 100'000, clock);
     const double peak = peakMemoryMiB();
 
+    const double longLineMiB = qEnvironmentVariableIsSet("TESSARO_BENCH_LONG_LINE_MIB")
+                                   ? qEnvironmentVariable("TESSARO_BENCH_LONG_LINE_MIB").toDouble()
+                                   : 10.0;
+    const LongLine longOne = longLine(store.commandFlashProvider(), qsizetype(longLineMiB * 1024 * 1024), clock);
+
     const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond) /
                          std::min(shortLog.linesPerSecond, longLog.linesPerSecond);
     reportFigure(QStringLiteral("console flood: lines/s from a 1,000-line log (median of 3)"),
@@ -196,5 +243,11 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("frames"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("console flood: peak memory (VmHWM)"), peak, QStringLiteral("MiB"),
                  QStringLiteral("-"), true);
+    const QString size = QStringLiteral("%1 MiB").arg(longLineMiB);
+    reportFigure(QStringLiteral("long line: tool screen reads one %1 line in 64 KiB pieces").arg(size),
+                 longOne.screenMs, QStringLiteral("ms"), QStringLiteral("<= 1000"), longOne.screenMs <= 1000);
+    reportFigure(QStringLiteral("long line: the window's next frame once a %1 line is in the log").arg(size),
+                 longOne.firstFrameMs, QStringLiteral("ms"), QStringLiteral("<= 250"),
+                 longOne.firstFrameMs >= 0 && longOne.firstFrameMs <= 250);
     return 0;
 }

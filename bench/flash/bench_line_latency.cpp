@@ -90,13 +90,23 @@ PageRun throughThePage(FlashPageWindow &page, ActionCardController *card) {
     int framesAtLast = 0;
     const QMetaObject::Connection counting = QObject::connect(
         page.window(), &QQuickWindow::frameSwapped, page.window(), [&] { ++frames; }, Qt::DirectConnection);
+    // The log takes what one read of the pipe brought as one new value: every stamped
+    // line since the last value counts.
+    qsizetype seen = 0;
     const QMetaObject::Connection watching = QObject::connect(log, &CommandLog::changed, log, [&] {
         const qint64 now = monotonicNs();
         const QStringList lines = log->lines();
-        const qint64 stamp = lines.isEmpty() ? 0 : stampOf(lines.constLast());
-        if (stamp <= 0)
+        bool stamped = false;
+        for (qsizetype i = std::min(seen, lines.size()); i < lines.size(); ++i) {
+            const qint64 stamp = stampOf(lines.at(i));
+            if (stamp <= 0)
+                continue;
+            result.latencies.ms.push_back((now - stamp) / 1e6);
+            stamped = true;
+        }
+        seen = lines.size();
+        if (!stamped)
             return;
-        result.latencies.ms.push_back((now - stamp) / 1e6);
         if (!firstNs) {
             firstNs = now;
             framesAtFirst = frames;

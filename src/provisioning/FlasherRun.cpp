@@ -97,7 +97,8 @@ FlasherRun::FlasherRun(Kind kind, const StepServices &services, const StepContex
     , m_log(context.log)
     , m_done(std::move(done))
     , m_reportProgress(context.progress)
-    , m_collector([this](const QString &line) { publish(line); }) {}
+    , m_collector([this](const QString &line) { takeLine(line); })
+    , m_screen(context.log) {}
 
 void FlasherRun::start() {
     const Result<QString> directory = m_services.supportDirectory.locate();
@@ -133,7 +134,12 @@ void FlasherRun::start() {
 
 void FlasherRun::launch(const FlasherCommand &command) {
     ++m_startAttempts;
-    m_runner = new ProcessRunner([this](QByteArrayView bytes) { m_collector.write(bytes); }, this);
+    m_runner = new ProcessRunner(
+        [this](QByteArrayView bytes) {
+            m_collector.write(bytes);
+            m_screen.write(bytes);
+        },
+        this);
     connect(m_runner, &ProcessRunner::finished, this, [this, command](const ProcessRunner::Result &result) {
         const bool toolHeld = result.kind == ProcessRunner::Result::Kind::FailedToStart &&
                               isHeldByAnotherProgram(command.program);
@@ -149,6 +155,7 @@ void FlasherRun::launch(const FlasherCommand &command) {
         // The output has ended: a last line without a line break is still the tool's
         // last word and belongs in the log.
         m_collector.close();
+        m_screen.close();
         const QStringList wanted = markers(m_kind);
         const bool markerSeen = std::any_of(m_runLines.cbegin(), m_runLines.cend(), [&wanted](const QString &line) {
             return std::any_of(wanted.cbegin(), wanted.cend(),
@@ -174,10 +181,8 @@ void FlasherRun::waitUntilEnded(QDeadlineTimer deadline) {
         m_runner->completeStop(deadline);
 }
 
-void FlasherRun::publish(const QString &line) {
+void FlasherRun::takeLine(const QString &line) {
     m_runLines.append(line);
-    if (m_log)
-        m_log->publish(line);
     writeLine(&m_services.standardOutput, line);
     if (m_progress.take(line) && m_reportProgress)
         m_reportProgress(m_progress.percent());
@@ -186,19 +191,16 @@ void FlasherRun::publish(const QString &line) {
 void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
     // Only now: a successful run keeps its standard error to itself, and markers are
     // looked for in standard output alone.
-    QStringList toolLines = m_runLines;
-    LineCollector errorLines([this, &toolLines](const QString &line) {
-        toolLines.append(line);
-        if (m_log)
-            m_log->publish(line);
-        writeLine(&m_services.standardOutput, line);
-    });
+    LineCollector errorLines([this](const QString &line) { writeLine(&m_services.standardOutput, line); });
     errorLines.write(standardError);
     errorLines.close();
+    const QStringList plainErrorLines = ToolScreen::plainLines(standardError);
     if (m_log) {
+        for (const QString &line : plainErrorLines)
+            m_log->publish(line);
         m_log->publish(failure.reason);
         // What the tool's words mean for the technician; nothing for words it does not know.
-        if (const std::optional<QString> advice = FlasherAdvice::forRun(toolLines, m_portName))
+        if (const std::optional<QString> advice = FlasherAdvice::forRun(m_runLines + plainErrorLines, m_portName))
             m_log->publish(*advice);
     }
     finish(StepOutcome::failure());

@@ -5,6 +5,7 @@
 #include "FlasherProgress.h"
 #include "LineCollector.h"
 #include "StepServices.h"
+#include "ToolScreen.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -55,7 +56,8 @@ public:
 
 private:
     void launch(const FlasherCommand &command);
-    void publish(const QString &line);
+    /// One raw line of the tool's standard output: printed, looked at for markers and progress.
+    void takeLine(const QString &line);
     /// Shows the tool's standard error of this run, then the failure's line and, when the
     /// tool's words tell a known cause, one line of advice, and fails the step.
     void fail(const Failure &failure, const QByteArray &standardError = {});
@@ -72,7 +74,10 @@ private:
     FlasherProgress m_progress;
     ProgressReport m_reportProgress;
 
+    /// The tool's output cut into lines as it wrote them, escapes and all.
     LineCollector m_collector;
+    /// The same output as a terminal shows it: what the log holds.
+    ToolScreen m_screen;
     ProcessRunner *m_runner = nullptr;
     QString m_toolPath;
     /// Starts of the tool tried so far in this run.

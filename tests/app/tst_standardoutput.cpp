@@ -1,10 +1,16 @@
 #include "StandardOutput.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 
 #ifdef _WIN32
@@ -82,6 +88,7 @@ private slots:
         {
             StandardOutput out;
             writeLine(&out, line);
+            QVERIFY(out.waitUntilWritten(QDeadlineTimer(30'000)));
             QFile written(path);
             if (written.open(QIODevice::ReadOnly))
                 arrived = written.readAll();
@@ -93,6 +100,134 @@ private slots:
         closeDescriptor(file);
         QVERIFY2(!arrived.isEmpty(), "the line stayed in a buffer");
         QCOMPARE(arrived, bytes);
+    }
+
+    // Standard output piped to a reader that stops reading: writing returns at once
+    // all the same. What the queue cannot take is dropped and counted, and once the
+    // reader reads again it gets what was queued, then one line with the count.
+    void aReaderThatStopsReadingHoldsUpNoWriter() {
+#ifdef Q_OS_UNIX
+        int ends[2];
+        QCOMPARE(pipe(ends), 0);
+        const int readEnd = ends[0];
+        const int writeEnd = ends[1];
+        // Far more than the pipe (64 KiB) and the queue hold.
+        constexpr int lineCount = 10'000;
+        const QString line(1023, QLatin1Char('x'));
+        static_assert(lineCount * 1024 > 2 * StandardOutput::queueLimit);
+
+        std::mutex mutex;
+        std::condition_variable done;
+        bool written = false;
+        // Should the writes block, the reader goes away: the next write then ends the
+        // test with SIGPIPE instead of leaving it hanging.
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(120), [&] { return written; }))
+                close(readEnd);
+        });
+        {
+            StandardOutput out(writeEnd);
+            for (int i = 0; i < lineCount; ++i)
+                writeLine(&out, line);
+            {
+                std::lock_guard lock(mutex);
+                written = true;
+            }
+            done.notify_all();
+            guard.join();
+            const quint64 dropped = out.droppedLines();
+            QVERIFY2(dropped > 0, "nothing was dropped, so the queue is unbounded");
+
+            // The reader reads again.
+            QCOMPARE(fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK), 0);
+            QByteArray arrived;
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = read(readEnd, buffer, sizeof buffer);
+                if (n > 0) {
+                    arrived.append(buffer, n);
+                    continue;
+                }
+                if (!out.waitUntilWritten(QDeadlineTimer(20)))
+                    continue; // the writer has more: read on
+                const ssize_t last = read(readEnd, buffer, sizeof buffer);
+                if (last <= 0)
+                    break;
+                arrived.append(buffer, last);
+            }
+            QList<QByteArray> received = arrived.split('\n');
+            QCOMPARE(received.takeLast(), QByteArray());
+            const QByteArray note = received.takeLast();
+            QCOMPARE(note, QByteArray("(" + QByteArray::number(dropped) +
+                                      " lines of diagnostics were dropped: standard output was not being read)"));
+            QCOMPARE(quint64(received.size()) + dropped, quint64(lineCount));
+            QVERIFY(std::all_of(received.cbegin(), received.cend(),
+                                [&line](const QByteArray &got) { return got == line.toLatin1(); }));
+            QCOMPARE(out.droppedLines(), quint64(0));
+        }
+        close(readEnd);
+        close(writeEnd);
+#else
+        QSKIP("a pipe's reader is played with POSIX calls");
+#endif
+    }
+
+    // At the end of the program: a reader that went away (every write refused), or one
+    // that never read (the queue never drained), ends neither the program nor its end;
+    // standard error then says how many lines standard output did not get.
+    void theEndSaysWhatWasNotWritten_data() {
+        QTest::addColumn<bool>("readerGone");
+        QTest::newRow("the reader went away") << true;
+        QTest::newRow("the reader never read") << false;
+    }
+    void theEndSaysWhatWasNotWritten() {
+#ifdef Q_OS_UNIX
+        QFETCH(bool, readerGone);
+        int ends[2];
+        QCOMPARE(pipe(ends), 0);
+        if (readerGone)
+            close(ends[0]);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("stderr.txt"));
+        std::fflush(stderr);
+        const int savedStderr = duplicate(fileno(stderr));
+        const int file = createForWriting(QFile::encodeName(path));
+        QVERIFY(file >= 0);
+        QVERIFY(duplicateOnto(file, fileno(stderr)));
+        {
+            StandardOutput out(ends[1]);
+            const QString line(1023, QLatin1Char('x'));
+            const int lineCount = readerGone ? 10 : 10'000;
+            for (int i = 0; i < lineCount; ++i)
+                writeLine(&out, line);
+            if (readerGone)
+                QVERIFY(out.waitUntilWritten(QDeadlineTimer(30'000)));
+        }
+        std::fflush(stderr);
+        duplicateOnto(savedStderr, fileno(stderr));
+        closeDescriptor(savedStderr);
+        closeDescriptor(file);
+        // A writer still held up by the silent reader finds it gone and ends.
+        if (!readerGone)
+            close(ends[0]);
+        close(ends[1]);
+
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        static const QRegularExpression note(
+            QStringLiteral("^(\\d+) diagnostic lines were not written: standard output was not being read\n$"));
+        const QString said = QString::fromUtf8(written.readAll());
+        const QRegularExpressionMatch match = note.match(said);
+        QVERIFY2(match.hasMatch(), qPrintable(said));
+        if (readerGone)
+            QCOMPARE(match.captured(1).toInt(), 10);
+        else
+            QVERIFY(match.captured(1).toInt() > 5000); // a pipe holds 64 lines of these, the queue some 4,000
+#else
+        QSKIP("a pipe's reader is played with POSIX calls");
+#endif
     }
 
     // A Windows console reads bytes in its own code page, never UTF-8 by default: the

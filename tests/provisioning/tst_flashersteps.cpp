@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -161,6 +163,13 @@ class TestFlasherSteps : public QObject {
     Q_OBJECT
 
 private slots:
+    // The 5.x tool takes a pipe for a terminal when TERM names one: whatever session
+    // runs the tests, the tool sees TERM only where a test sets it.
+    void initTestCase() {
+        qunsetenv("TERM");
+        qunsetenv("NO_COLOR");
+    }
+
     void outcomes_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QStringList>("script"); // "<none>": no script, the stand-in's own run
@@ -229,6 +238,8 @@ private slots:
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 
+    // The log holds what a terminal would show; standard output gets every line the
+    // tool wrote, as it wrote it.
     void toolOutputBecomesLogLinesAndStandardOutput() {
         Harness h;
         QVERIFY(h.installTool());
@@ -248,12 +259,125 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(outcome);
         QCOMPARE(*outcome, StepOutcome::success());
-        const QStringList toolLines{"Connecting",    "Writing 10 %",     "Writing 50 %",
-                                    "Writing 100 %", "   indented line", "Hash of data verified.",
-                                    "Leaving"};
-        QCOMPARE(h.log().lines(), QStringList{"> Starting Install Firmware"} + toolLines);
-        QCOMPARE(notified.count(), toolLines.size()); // each line is published
-        QCOMPARE(h.testStore().printedLines(), toolLines);
+        QCOMPARE(h.log().lines(), (QStringList{"> Starting Install Firmware", "Connecting", "Writing 100 %",
+                                               "   indented line", "Hash of data verified.", "Leaving"}));
+        QVERIFY(notified.count() > 0);
+        QCOMPARE(h.testStore().printedLines(),
+                 (QStringList{"Connecting", "Writing 10 %", "Writing 50 %", "Writing 100 %", "   indented line",
+                              "Hash of data verified.", "Leaving"}));
+    }
+
+    // Either generation of the tool, with TERM naming a terminal or unset: the console
+    // never shows an escape sequence, and what the tool redraws or erases in place is
+    // redrawn or erased in the log as well. Standard output keeps every line as written.
+    void theLogShowsWhatATerminalShows_data() {
+        QTest::addColumn<QByteArray>("term");      // empty: unset
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<QStringList>("expectedLog"); // after "> Starting Install Firmware"
+        QTest::addColumn<bool>("escapesPrinted");
+
+        // The stand-in writes an image of 5 bytes at each offset; see fake_flasher.cpp.
+        const QStringList offsets{"0x1000", "0x8000", "0xe000", "0x10000"};
+        QStringList fourLog{"Stand-in flasher", "Connecting...."};
+        for (const QString &offset : offsets) {
+            const QString image = QStringLiteral("<d>/%1").arg(offset);
+            fourLog << QStringLiteral("Writing at %1... (100 %)").arg(offset) << "Wrote " + image + " at " + offset
+                    << "Hash of data verified.";
+        }
+        fourLog << "Leaving..." << "Resetting the chip";
+
+        auto hex = [](const QString &offset) {
+            return QStringLiteral("0x%1").arg(offset.mid(2).toUInt(nullptr, 16), 8, 16, QLatin1Char('0'));
+        };
+        QStringList fiveHeader{"Stand-in flasher", "Connecting...."};
+        for (const QString &offset : offsets)
+            fiveHeader << QStringLiteral("Flash will be erased from %1 to %2...")
+                              .arg(hex(offset), QStringLiteral("0x%1").arg(offset.mid(2).toUInt(nullptr, 16) + 0xfff, 8,
+                                                                            16, QLatin1Char('0')));
+        const QString wrote = QStringLiteral(
+            "Wrote 5 bytes (3 compressed) at %1 in 0.1 seconds (100.0 kbit/s).");
+        QStringList fiveTerminal = fiveHeader;
+        QStringList fivePipe = fiveHeader;
+        for (const QString &offset : offsets) {
+            fiveTerminal << wrote.arg(hex(offset)) << "Hash of data verified.";
+            fivePipe << "Compressed 5 bytes to 3...";
+            for (const char *bar : {"[                              ]   0.0% 0/3",
+                                    "[======>                       ]  25.0% 0/3",
+                                    "[==============>               ]  50.0% 1/3",
+                                    "[=====================>        ]  75.0% 2/3",
+                                    "[==============================] 100.0% 3/3"})
+                fivePipe << QStringLiteral("Writing at %1 %2 bytes... ").arg(hex(offset), QLatin1String(bar));
+            fivePipe << wrote.arg(hex(offset)) << "Hash of data verified.";
+        }
+        fiveTerminal << "Hard resetting via RTS pin...";
+        fivePipe << "Hard resetting via RTS pin...";
+
+        QTest::newRow("4.x, TERM set") << QByteArray("xterm-256color") << 4 << fourLog << false;
+        QTest::newRow("4.x, TERM unset") << QByteArray() << 4 << fourLog << false;
+        QTest::newRow("5.x, TERM set") << QByteArray("xterm-256color") << 5 << fiveTerminal << true;
+        QTest::newRow("5.x, TERM unset") << QByteArray() << 5 << fivePipe << false;
+    }
+
+    void theLogShowsWhatATerminalShows() {
+        QFETCH(QByteArray, term);
+        QFETCH(int, generation);
+        QFETCH(QStringList, expectedLog);
+        QFETCH(bool, escapesPrinted);
+
+        auto unsetTerm = qScopeGuard([] { qunsetenv("TERM"); });
+        if (!term.isEmpty())
+            qputenv("TERM", term);
+
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({QStringLiteral("generation %1").arg(generation), "default"}));
+        h.writeImages();
+        h.log().publish(QStringLiteral("> Starting Install Firmware"));
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(outcome && outcome->succeeded());
+
+        QStringList expected{"> Starting Install Firmware"};
+        for (QString line : expectedLog) {
+            // The 4.x stand-in names each image by its path.
+            static const QRegularExpression imageAt(QStringLiteral("^Wrote <d>/(0x[0-9a-f]+) at "));
+            const QRegularExpressionMatch match = imageAt.match(line);
+            if (match.hasMatch()) {
+                const QHash<QString, QString> images{{"0x1000", "bootloader_dio_40m.bin"},
+                                                     {"0x8000", "partitions.bin"},
+                                                     {"0xe000", "boot_app0.bin"},
+                                                     {"0x10000", "firmware.bin"}};
+                line = "Wrote " + QDir(h.directory()).filePath(images.value(match.captured(1))) + " at " +
+                       match.captured(1);
+            }
+            expected << line;
+        }
+        QCOMPARE(h.log().lines(), expected);
+        const QStringList printed = h.testStore().printedLines();
+        const bool anyEscape = std::any_of(printed.cbegin(), printed.cend(),
+                                           [](const QString &line) { return line.contains(QChar(0x1b)); });
+        QCOMPARE(anyEscape, escapesPrinted);
+        // Every state of every image's bar, as the tool wrote it: four images, five states.
+        const auto barStates = std::count_if(printed.cbegin(), printed.cend(),
+                                             [](const QString &line) { return line.contains("Writing at"); });
+        QCOMPARE(barStates, 20);
+    }
+
+    // The 5.x generation's fatal error in red on a terminal, on standard error: the log
+    // shows the words, without the colour's escapes.
+    void aColouredErrorShowsWithoutEscapes() {
+        auto unsetTerm = qScopeGuard([] { qunsetenv("TERM"); });
+        qputenv("TERM", "xterm");
+        Harness h;
+        QVERIFY(h.installTool());
+        QVERIFY(h.setScript({"generation 5", "no-board", "default"}));
+        h.writeImages();
+        const auto outcome = h.run(QStringLiteral("Install Firmware"));
+        QVERIFY(outcome && !outcome->succeeded());
+        QVERIFY2(h.log().lines().contains(
+                     QStringLiteral("A fatal error occurred: Failed to connect to ESP32: No serial data received.")),
+                 qPrintable(h.log().lines().join(QLatin1Char('|'))));
+        for (const QString &line : h.log().lines())
+            QVERIFY2(!line.contains(QChar(0x1b)), qPrintable(line));
     }
 
     // A failed run ends with one line that says why, after the tool's standard error of

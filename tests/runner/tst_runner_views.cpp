@@ -2,6 +2,8 @@
 #include "StepList.h"
 #include "TestStore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -37,6 +39,13 @@ public:
         for (int i = 0; i < count; ++i)
             log->publish(QStringLiteral("line %1").arg(i));
     }
+    /// A tool's redraw of the log's last line.
+    Q_INVOKABLE void redrawLast(CommandLog *log, const QString &line) { log->rewriteTail(1, {line}); }
+    /// One line of `length` characters with no break in it, ending in "<end>".
+    Q_INVOKABLE void publishLongLine(CommandLog *log, int length) {
+        log->publish(QString(length - 5, QLatin1Char('x')) + QStringLiteral("<end>"));
+    }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void finish(int position, bool success) {
         auto done = std::move(m_held[position]);
         done(StepOutcome::fromBool(success));

@@ -122,8 +122,14 @@ Item {
             tryVerify(() => newestLineInView(lines), 2000);
             verify(lines.contentHeight > 2 * lines.height);
 
-            // The user scrolls up; the next line brings the view back to the end.
-            lines.positionViewAtBeginning();
+            // The user scrolls up with the mouse wheel; the next line brings the view
+            // back to the end.
+            const glide = findChild(console, "follow");
+            waitUntilAtRest(lines, () => newestLineInView(lines) && !glide.running,
+                            "the view rests on the newest line");
+            mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 5 * 120);
+            tryVerify(() => !newestLineInView(lines), 2000, "the wheel moved the view up");
+            waitUntilAtRest(lines, () => true, "the view came to rest");
             verify(!newestLineInView(lines));
             helper.publish(log, "newest");
             tryVerify(() => newestLineInView(lines), 2000);
@@ -142,10 +148,16 @@ Item {
             }, 5000, message); // a busy machine draws the glide's frames late
         }
 
-        // Lines long enough to wrap differently at each width.
+        // Lines long enough to wrap differently at each width, and of uneven height: the
+        // list's estimate of the rows above the view is then off, and a change of layout
+        // can move the lines under the view.
         function publishWrappingLines(count) {
-            for (let i = 0; i < count; ++i)
-                helper.publish(log, "Saved in /tmp/Tessaro Tools-oBaHLo/support/partitions.bin, line " + i);
+            for (let i = 0; i < count; ++i) {
+                if (i % 3 === 2)
+                    helper.publish(log, ("Writing at 0x" + i + "... (" + i + " %) ").repeat(1 + i % 7));
+                else
+                    helper.publish(log, "Saved in /tmp/Tessaro Tools-oBaHLo/support/partitions.bin, line " + i);
+            }
         }
 
         // A change of layout re-wraps the lines. A view that showed the newest line goes
@@ -276,6 +288,101 @@ Item {
             keyClick(Qt.Key_Backspace);
             compare(line.text, "keep me");
             compare(log.count, 1);
+        }
+
+        // A tool redraws the last line in place and it grows: the view stays on it.
+        function test_aGrowingRedrawKeepsTheNewestLineInView() {
+            const console = makeConsole();
+            const lines = findChild(console, "lines");
+            const glide = findChild(console, "follow");
+            helper.publishMany(log, 60);
+            waitUntilAtRest(lines, () => newestLineInView(lines) && !glide.running,
+                            "the view rests on the newest line");
+            const before = lines.contentHeight;
+            helper.redrawLast(log, "Writing at 0x00010000 [=====>    ] 50.0% ".repeat(12));
+            tryVerify(() => lines.contentHeight > before + 40, 2000, "the redrawn line is higher");
+            tryVerify(() => newestLineInView(lines), 2000, "the grown newest line is in view");
+            compare(lines.count, 60);
+        }
+
+        // A line of megabytes would take minutes to lay out: the console shows its
+        // beginning and says that it is cut; Copy of the whole shown line takes all of it.
+        function test_aVeryLongLineIsShownCut() {
+            const console = makeConsole();
+            const length = 100000;
+            helper.publishLongLine(log, length);
+            const lines = findChild(console, "lines");
+            tryVerify(() => lines.itemAtIndex(0) !== null);
+            const line = lines.itemAtIndex(0);
+            verify(line.length < 4200, "the console lays out " + line.length + " characters");
+            verify(line.text.indexOf("line cut here: 100,000 characters in all") > 0, line.text.slice(-120));
+            verify(line.Accessible.name.length < 4200);
+
+            // The line is higher than the view: click where it shows, once the view is still.
+            const glide = findChild(console, "follow");
+            waitUntilAtRest(lines, () => !glide.running, "the view came to rest");
+            const shown = () => lines.mapToItem(line, lines.width / 2, lines.height / 2);
+            mouseClick(line, shown().x, shown().y, Qt.RightButton);
+            const menu = findChild(console, "lineMenu");
+            tryVerify(() => menu.opened);
+            mouseClick(menu.itemAt(1)); // Select All
+            tryVerify(() => !menu.visible);
+            mouseClick(line, shown().x, shown().y, Qt.RightButton);
+            tryVerify(() => menu.opened);
+            mouseClick(menu.itemAt(0)); // Copy
+            compare(helper.clipboardText().length, length);
+            verify(helper.clipboardText().endsWith("<end>"));
+        }
+
+        // The rows a screen reader reads, in the order it reads them: the list's
+        // children that are shown (a row waiting in the pool for reuse is hidden).
+        function rowsInReadingOrder(lines) {
+            const order = [];
+            const children = lines.contentItem.children;
+            for (let i = 0; i < children.length; ++i) {
+                const row = children[i];
+                if (row.shownLine !== undefined && row.visible)
+                    order.push(row.index);
+            }
+            return order;
+        }
+
+        function verifyScreenOrder(lines) {
+            const order = rowsInReadingOrder(lines);
+            verify(order.length > 3, "rows are shown: " + order);
+            const sorted = order.slice().sort((a, b) => a - b).filter((index, i, all) => i === 0 || all[i - 1] !== index);
+            compare(order.join(","), sorted.join(","), "each shown line once, in the lines' order");
+        }
+
+        // A screen reader takes the rows in the order of the list's children: after
+        // scrolling down and back up, with rows reused, and after rows are made above
+        // the others, that is still the lines' order.
+        function test_rowsReachScreenReadersInScreenOrder_data() {
+            return [{ tag: "scrolled back up, rows reused" }, { tag: "higher at the end, rows made above" }];
+        }
+
+        function test_rowsReachScreenReadersInScreenOrder(data) {
+            const console = createTemporaryObject(sizedConsoleComponent, root, { width: 450, height: 150 });
+            const lines = findChild(console, "lines");
+            helper.publishMany(log, 300);
+            tryVerify(() => newestLineInView(lines), 3000);
+            if (data.tag.startsWith("scrolled")) {
+                console.height = 400;
+                for (let index = 290; index >= 0; index -= 7) {
+                    lines.positionViewAtIndex(index, ListView.Beginning);
+                    wait(0);
+                }
+                lines.positionViewAtIndex(20, ListView.Beginning);
+                wait(0);
+                console.height = 200; // rows go to the pool, holding their old lines
+            } else {
+                const glide = findChild(console, "follow");
+                waitUntilAtRest(lines, () => !glide.running, "the view came to rest");
+                console.height = 400;
+                tryVerify(() => newestLineInView(lines), 3000);
+            }
+            wait(0);
+            verifyScreenOrder(lines);
         }
 
         function test_listIsNamedForScreenReaders() {

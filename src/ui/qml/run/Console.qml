@@ -141,11 +141,14 @@ Item {
 
         delegate: TextEdit {
             id: lineText
-            required property string line
+            // At most the log's limit of a line, so that no line's layout can hold up
+            // the window; a cut line says so at its end.
+            required property string shownLine
             required property int index
+            readonly property bool cut: shownLine.length > consoleView.commandProvider.shownLineLimit
 
             width: ListView.view.width
-            text: line
+            text: shownLine
             readOnly: true
             selectByMouse: true
             persistentSelection: true
@@ -160,17 +163,20 @@ Item {
             font.family: Theme.monoFamily
             font.pixelSize: 14
             Accessible.role: Accessible.ListItem
-            Accessible.name: line
+            Accessible.name: shownLine
 
+            // Screen readers take the rows in the order of the list's children.
+            Component.onCompleted: ReadingOrder.place(lineText)
+            ListView.onReused: ReadingOrder.place(lineText)
             ListView.onPooled: deselect()
-            Keys.onMenuPressed: consoleView.openLineMenu(lineText)
+            Keys.onMenuPressed: consoleView.openLineMenu(lineText, lineText.index, lineText.cut)
 
             // Only the right button: left presses go on to the text for selecting.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 cursorShape: Qt.IBeamCursor
-                onClicked: consoleView.openLineMenu(lineText)
+                onClicked: consoleView.openLineMenu(lineText, lineText.index, lineText.cut)
             }
         }
     }
@@ -181,11 +187,20 @@ Item {
         id: menu
         objectName: "lineMenu"
         property TextEdit target: null
+        // The target's line in the log, and whether the target shows only its beginning.
+        property int row: -1
+        property bool cut: false
 
         MenuItem {
             text: "Copy"
             enabled: menu.target !== null && menu.target.selectedText.length > 0
-            onTriggered: menu.target.copy()
+            // All of a cut line selected: the whole line, as the log holds it.
+            onTriggered: {
+                if (menu.cut && menu.target.selectedText.length === menu.target.length)
+                    Clipboard.copyText(consoleView.commandProvider.lineAt(menu.row));
+                else
+                    menu.target.copy();
+            }
         }
         MenuItem {
             text: "Select All"
@@ -195,10 +210,12 @@ Item {
 
     property LineMenu lineMenu: null
 
-    function openLineMenu(edit: TextEdit) {
+    function openLineMenu(edit: TextEdit, row: int, cut: bool) {
         if (!lineMenu)
             lineMenu = lineMenuComponent.createObject(consoleView);
         lineMenu.target = edit;
+        lineMenu.row = row;
+        lineMenu.cut = cut;
         lineMenu.popup();
     }
 
