@@ -158,12 +158,24 @@ private slots:
             }
             QList<QByteArray> received = arrived.split('\n');
             QCOMPARE(received.takeLast(), QByteArray());
-            const QByteArray note = received.takeLast();
-            QCOMPARE(note, QByteArray("(" + QByteArray::number(dropped) +
-                                      " lines of diagnostics were dropped: standard output was not being read)"));
-            QCOMPARE(quint64(received.size()) + dropped, quint64(lineCount));
-            QVERIFY(std::all_of(received.cbegin(), received.cend(),
-                                [&line](const QByteArray &got) { return got == line.toLatin1(); }));
+            // One note for each gap, where the gap was: a writer that starts late on a
+            // busy machine can find room again between two runs of drops.
+            static const QRegularExpression notePattern(
+                QStringLiteral("^\\((\\d+) lines of diagnostics were dropped: standard output was not being read\\)$"));
+            quint64 told = 0;
+            quint64 lines = 0;
+            for (const QByteArray &got : received) {
+                const QRegularExpressionMatch note = notePattern.match(QString::fromLatin1(got));
+                if (note.hasMatch())
+                    told += note.captured(1).toULongLong();
+                else if (got == line.toLatin1())
+                    ++lines;
+                else
+                    QFAIL(qPrintable("an unexpected line: " + QString::fromLatin1(got.left(200))));
+            }
+            QVERIFY2(told >= dropped, "the lines dropped when the writing stopped were not all told");
+            QVERIFY(notePattern.match(QString::fromLatin1(received.constLast())).hasMatch());
+            QCOMPARE(lines + told, quint64(lineCount));
             QCOMPARE(out.droppedLines(), quint64(0));
         }
         close(readEnd);

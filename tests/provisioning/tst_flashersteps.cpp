@@ -452,7 +452,9 @@ private slots:
                            noAnswer};
 #ifdef Q_OS_UNIX
         QTest::newRow("tool killed by a signal")
-            << install << "killed" << QStringList{"out started", "err about to wait", "sleep 600000"}
+            // Standard error first: once "started" is seen, both are in the pipes, and the
+            // kill cannot come between them.
+            << install << "killed" << QStringList{"err about to wait", "out started", "sleep 600000"}
             << QStringList{"started", "about to wait", "The flashing tool was ended by signal 9 (Killed)"};
 #endif
     }
