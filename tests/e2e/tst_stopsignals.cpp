@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int hostWaitMs = 120000;
+/// The system signals the tool as the program goes; this is only a loaded machine's margin.
+constexpr int signalWaitMs = 20000;
 
 /// The host with its run going, and the tool's process id.
 struct RunningHost {
@@ -100,7 +102,7 @@ private slots:
         // The orphaned tool is now this process's child. (Waited for as any child:
         // Linux refuses to wait for it by its id, seemingly because it was made by a
         // thread of the killed program.)
-        QTRY_VERIFY_WITH_TIMEOUT(reapedChildren().contains(host.tool) || isGone(host.tool), hostWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(reapedChildren().contains(host.tool) || isGone(host.tool), signalWaitMs);
         QVERIFY2(QFile::exists(host.askedFile()), "the tool ended without being asked to");
     }
 
