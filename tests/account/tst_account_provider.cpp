@@ -193,7 +193,8 @@ private slots:
             << false << QStringList{tooDeep} << both << QVariant("tok1") << false;
         QTest::newRow("account record nested 32 deep, brackets in strings not counted")
             << token("\"tok1\"")
-            << Response::json(200, QByteArray(janeDoe).replace("}}", "},\"x\":" + nested(31) + ",\"y\":\"[[[[\\\"[[\"}"))
+            << Response::json(200, QByteArray(janeDoe).replace(
+                                       "}}", "},\"x\":" + QByteArray(31, '[') + "\"[\\\"[\"" + QByteArray(31, ']') + "}"))
             << true << QStringList{} << both << QVariant("tok1") << true;
         // A refusal's body: one line, bounded, with no control character reaching the terminal.
         QTest::newRow("account refusal with control characters")
@@ -201,6 +202,12 @@ private slots:
             << Response::json(401, "Bad\x1b[31m token\x07\tend\r\nnext \xC2\x9B\x7f", "text/plain; charset=utf-8")
             << false << QStringList{"Bad\\x1B[31m token\\x07\\x09end next \\x9B\\x7F"} << both << QVariant("tok1")
             << false;
+        Response endlessRefusal = Response::json(500, QByteArray(1024 * 1024, 'A'), "text/plain");
+        endlessRefusal.announcedLength = qint64(1) << 30;
+        QTest::newRow("account refusal longer than the limit, cut as it arrives")
+            << token("\"tok1\"") << endlessRefusal << false
+            << QStringList{QString(AccountProvider::bodyLineLimit, QLatin1Char('A')) + " ... (cut)"} << both
+            << QVariant("tok1") << false;
         QTest::newRow("account refusal with a long body")
             << token("\"tok1\"") << Response::json(500, QByteArray(1024 * 1024, 'A'), "text/plain") << false
             << QStringList{QString(AccountProvider::bodyLineLimit, QLatin1Char('A')) + " ... (cut)"} << both
@@ -223,7 +230,8 @@ private slots:
         Fixture f;
         QVERIFY(f.listening());
         f.server.setRoutes({{"/auth/login", loginAnswer}, {"/api/account/me", accountAnswer}});
-        if (loginAnswer.hang || accountAnswer.hang)
+        // A server that falls silent (or promises more than it sends) is given up soon.
+        if (loginAnswer.hang || accountAnswer.hang || loginAnswer.announcedLength || accountAnswer.announcedLength)
             f.settings = Settings({}, f.server.hostAndPort(), {}, QStringLiteral("0.5"));
 
         QCOMPARE(f.login(), result);
