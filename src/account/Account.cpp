@@ -2,7 +2,6 @@
 
 #include "JsonText.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QVariant>
 
@@ -160,12 +159,9 @@ std::optional<Account> Account::fromJsonText(const QByteArray &utf8Json, QString
             *error = reason;
         return std::nullopt;
     };
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8Json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return refuse(QStringLiteral("not JSON: %1").arg(parseError.errorString()));
-    if (!document.isObject())
-        return refuse(QStringLiteral("not a JSON object"));
+    const std::optional<QJsonObject> object = JsonText::parseObject(utf8Json, error);
+    if (!object)
+        return std::nullopt;
 
     const auto lexemes = JsonText::numberLexemes(utf8Json);
     const QList<QStringList> integerPaths{{QStringLiteral("id")},
@@ -177,7 +173,7 @@ std::optional<Account> Account::fromJsonText(const QByteArray &utf8Json, QString
         if (lexeme != lexemes->cend() && !JsonText::isIntegerLexeme(*lexeme))
             return refuse(QStringLiteral("\"%1\" is not an integer").arg(path.join(QLatin1Char('.'))));
     }
-    return fromJson(document.object(), error);
+    return fromJson(*object, error);
 }
 
 QJsonObject Account::toJson() const {

@@ -42,8 +42,9 @@ struct Account {
     /// there is no partial record. A decoded object cannot tell 1.0 from 1 (the parser
     /// already made both the integer 1): use fromJsonText for text from the wire.
     static std::optional<Account> fromJson(const QJsonObject &object, QString *error = nullptr);
-    /// Parses UTF-8 JSON text that must hold an object, refuses integer fields written
-    /// with a fraction or an exponent, then builds the record as fromJson does.
+    /// Parses UTF-8 JSON text that must hold an object nested at most
+    /// JsonText::maxNesting deep, refuses integer fields written with a fraction or an
+    /// exponent, then builds the record as fromJson does.
     static std::optional<Account> fromJsonText(const QByteArray &utf8Json, QString *error = nullptr);
 
     /// The same keys as a QJsonObject (which keeps them sorted); absent optional

@@ -4,7 +4,6 @@
 #include "Settings.h"
 #include "StandardOutput.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,6 +21,8 @@ struct AccountProvider::Answer {
     Kind kind = Kind::Failed;
     int status = 0;
     QString body;
+    /// The body was longer than answerLimit; `body` holds its start.
+    bool cut = false;
 };
 
 namespace {
@@ -56,11 +57,25 @@ bool fitsInHeader(const QString &token) {
     return true;
 }
 
-QString oneLine(QString text) {
+// A refused body as one line for the terminal: its line breaks become spaces, every
+// other control character is written as \xHH (an escape byte must not reach the
+// terminal), and only its first bodyLineLimit characters are shown.
+QString bodyLine(QString text, bool cut) {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    QString line;
+    qsizetype shown = 0;
+    for (; shown < text.size() && line.size() < AccountProvider::bodyLineLimit; ++shown) {
+        const QChar c = text[shown];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            line += QLatin1Char(' ');
+        else if (c.category() == QChar::Other_Control)
+            line += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    if (shown < text.size() || cut)
+        line += QStringLiteral(" ... (cut)");
+    return line;
 }
 
 bool isTransportError(QNetworkReply::NetworkError error) {
@@ -145,7 +160,7 @@ void AccountProvider::getAccount(std::function<void(std::optional<Account>)> don
                  return;
              }
              if (answer.status != 200) {
-                 printLine(oneLine(answer.body));
+                 printLine(bodyLine(answer.body, answer.cut));
                  done(std::nullopt);
                  return;
              }
@@ -228,24 +243,61 @@ void AccountProvider::send(Method method, const QString &path,
     QNetworkReply *reply = method == Method::Get ? m_network->get(request) : m_network->post(request, body);
     const quint64 generation = m_generation;
     const std::chrono::milliseconds idleLimit = m_settings.networkIdleTimeout();
+    // The body is taken as it arrives, so that no more than answerLimit of it is ever held.
+    auto received = std::make_shared<QByteArray>();
+    auto cut = std::make_shared<bool>(false);
+    auto cutOff = [reply, cut] {
+        *cut = true;
+        reply->abort();
+    };
+    // A refusal is read up to the limit all the same: the start of its body is shown.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, cutOff] {
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && length > answerLimit &&
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            cutOff();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, received, cut, cutOff] {
+        if (*cut)
+            return;
+        *received += reply->read(answerLimit + 1 - received->size());
+        if (received->size() > answerLimit) {
+            received->truncate(answerLimit);
+            cutOff();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, generation, idleLimit, handle = std::move(handle)] {
+            [this, reply, generation, idleLimit, received, cut, handle = std::move(handle)] {
                 reply->deleteLater();
                 Answer answer;
                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                 if (generation != m_generation) {
                     answer.kind = Answer::Kind::Dropped;
-                } else if (!status.isValid() || isTransportError(reply->error())) {
-                    // Nothing here aborts a request: a cancelled one is the idle limit's doing.
+                } else if (status.isValid() && (*cut || !isTransportError(reply->error()))) {
+                    QByteArray bytes = *received + reply->readAll();
+                    if (bytes.size() > answerLimit) {
+                        bytes.truncate(answerLimit);
+                        *cut = true;
+                    }
+                    if (*cut && status.toInt() == 200) {
+                        // Nothing a record or a token could be: refused without reading it.
+                        printLine(QStringLiteral("Unreadable answer from the account server: larger than %1 KiB")
+                                      .arg(answerLimit / 1024));
+                    } else {
+                        answer.kind = Answer::Kind::Answered;
+                        answer.status = status.toInt();
+                        answer.body = decodeBody(bytes, reply->rawHeader("Content-Type"));
+                        answer.cut = *cut;
+                    }
+                } else {
+                    // Nothing here aborts a request but the limit above: a cancelled one is
+                    // the idle limit's doing.
                     const QString reason =
                         reply->error() == QNetworkReply::OperationCanceledError
                             ? QStringLiteral("nothing received for %1 s").arg(idleLimit.count() / 1000.0)
                             : reply->errorString();
                     printLine(QStringLiteral("Account server not reachable: %1").arg(reason));
-                } else {
-                    answer.kind = Answer::Kind::Answered;
-                    answer.status = status.toInt();
-                    answer.body = decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
                 }
                 handle(answer);
             });
@@ -256,13 +308,11 @@ bool AccountProvider::readToken(const Answer &answer, bool nullAllowed, std::opt
         printLine(QStringLiteral("Unreadable answer from the account server: %1").arg(reason));
         return false;
     };
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(answer.body.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return unreadable(QStringLiteral("not JSON: %1").arg(parseError.errorString()));
-    if (!document.isObject())
-        return unreadable(QStringLiteral("not a JSON object"));
-    const QJsonValue value = document.object().value(QStringLiteral("jwt_token"));
+    QString error;
+    const std::optional<QJsonObject> object = JsonText::parseObject(answer.body.toUtf8(), &error);
+    if (!object)
+        return unreadable(error);
+    const QJsonValue value = object->value(QStringLiteral("jwt_token"));
     if (value.isString()) {
         if (!fitsInHeader(value.toString()))
             return unreadable(QStringLiteral("\"jwt_token\" holds characters a header cannot carry"));

@@ -4,7 +4,50 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace JsonText {
+
+int nestingDepth(QByteArrayView utf8Json, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < utf8Json.size(); ++i) {
+        const char c = utf8Json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character, a quote perhaps
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray &utf8Json, QString *error) {
+    auto refuse = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (nestingDepth(utf8Json) > maxNesting)
+        return refuse(QStringLiteral("nested deeper than %1 levels").arg(maxNesting));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(utf8Json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return refuse(QStringLiteral("not JSON: %1").arg(parseError.errorString()));
+    if (!document.isObject())
+        return refuse(QStringLiteral("not a JSON object"));
+    return document.object();
+}
 
 QByteArray encodeValue(const QJsonValue &value) {
     // QJsonDocument only writes arrays and objects; wrap the value and cut the brackets.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -28,6 +30,21 @@ public:
 private:
     QList<QPair<QString, QByteArray>> m_members;
 };
+
+/// How deep an answer of the account API may nest its arrays and objects. Its
+/// answers nest two levels (the record's "organization"); 32 leaves room for fields
+/// this program does not read, and keeps the parsers' recursion and memory small.
+constexpr int maxNesting = 32;
+
+/// How deep arrays and objects nest in a JSON text (0 for a bare value), counted
+/// without parsing it (brackets in strings do not count), and only up to `limit` + 1:
+/// a text can be refused before any parser works through its depth.
+int nestingDepth(QByteArrayView utf8Json, int limit = maxNesting);
+
+/// Parses UTF-8 JSON text that must hold an object nested at most maxNesting deep;
+/// none, with the reason in `error`: "not JSON: …", "not a JSON object", or
+/// "nested deeper than 32 levels" (checked first, before parsing).
+std::optional<QJsonObject> parseObject(const QByteArray &utf8Json, QString *error);
 
 /// Encodes one JSON value as compact text, with QJsonDocument's escaping.
 QByteArray encodeValue(const QJsonValue &value);

@@ -10,6 +10,12 @@
 #ifdef Q_OS_WIN
 #include "ForegroundHandover.h"
 #else
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,12 +31,11 @@ constexpr int startLockWaitMs = 10000;
 const QByteArray raiseRequest = "raise\n";
 const QByteArray raisedReply = "raised\n";
 
-QString lockFilePath() {
+QString lockFilePath(const QString &serverName) {
 #ifdef Q_OS_WIN
-    return QDir(QDir::tempPath()).filePath(SingleCopy::serverName().section(QLatin1Char('\\'), -1) +
-                                           QStringLiteral(".lock"));
+    return QDir(QDir::tempPath()).filePath(serverName.section(QLatin1Char('\\'), -1) + QStringLiteral(".lock"));
 #else
-    return SingleCopy::serverName() + QStringLiteral(".lock");
+    return serverName + QStringLiteral(".lock");
 #endif
 }
 
@@ -41,6 +46,73 @@ bool readLine(QLocalSocket &socket, QByteArray *line) {
     *line = socket.readLine();
     return true;
 }
+#ifndef Q_OS_WIN
+// Another user who could write where the socket and its lock are could stop every
+// start (a socket that answers, or one that never does), make it wait (a lock), or
+// let two copies run (a file in the socket's place); so both live in a folder that
+// only this user may enter.
+
+// Why `path` may not hold them: "" when it is a folder (not a link to one) of this
+// user that no one else may enter, list or write to.
+QString whyNotPrivate(const QString &path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("%1 is a symbolic link").arg(path);
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (status.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to another user (%2)").arg(path).arg(status.st_uid);
+    if (status.st_mode & (S_IRWXG | S_IRWXO))
+        return QStringLiteral("%1 is open to other users (mode %2)")
+            .arg(path, QString::number(status.st_mode & 07777, 8));
+    return {};
+}
+
+// Makes the folder, for this user alone, unless it is there; then checks it.
+QString whyNotMadePrivate(const QString &path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return whyNotPrivate(path);
+}
+
+struct SocketFolder {
+    QString path;        ///< empty when there is none
+    QStringList refused; ///< why each place before it was passed over
+};
+
+// The session's runtime folder, which is the user's alone; where there is none (or it
+// is not private), a folder of the user's own in the temporary folder, made once; and
+// where another user took that name first, one in the user's cache folder.
+SocketFolder socketFolder() {
+    SocketFolder folder;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QString why = whyNotPrivate(runtime);
+        if (why.isEmpty()) {
+            folder.path = runtime;
+            return folder;
+        }
+        folder.refused.append(why);
+    }
+    const QString ownName = QStringLiteral("tessaro-tools-%1").arg(::getuid());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    for (const QString &parent : {QDir::tempPath(), cache}) {
+        if (parent.isEmpty() || !QDir().mkpath(parent))
+            continue;
+        const QString candidate = QDir(parent).filePath(ownName);
+        const QString why = whyNotMadePrivate(candidate);
+        if (why.isEmpty()) {
+            folder.path = candidate;
+            return folder;
+        }
+        folder.refused.append(why);
+    }
+    return folder;
+}
+#endif
+
 } // namespace
 
 QString SingleCopy::serverName() {
@@ -50,12 +122,12 @@ QString SingleCopy::serverName() {
     user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
     return QStringLiteral("tessaro-tools-") + user;
 #else
-    // The runtime directory is the user's alone and emptied at log-out; the user id
-    // keeps the name apart where the temporary directory stands in for it.
-    QString directory = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (directory.isEmpty() || !QDir(directory).exists())
-        directory = QDir::tempPath();
-    return QDir(directory).filePath(QStringLiteral("tessaro-tools-%1.socket").arg(::getuid()));
+    // The user id in the name keeps it apart from other users' in a runtime folder
+    // that is shared after all (an older copy looks for it under this name).
+    const QString folder = socketFolder().path;
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(QStringLiteral("tessaro-tools-%1.socket").arg(::getuid()));
 #endif
 }
 
@@ -69,26 +141,35 @@ SingleCopy::SingleCopy(QObject *parent)
 
 SingleCopy::Claim SingleCopy::claim() {
     m_error.clear();
+    // One look for the whole claim: the lock, the running copy and the listening use it.
+    const QString name = serverName();
+#ifndef Q_OS_WIN
+    if (name.isEmpty()) {
+        m_error = QStringLiteral("no folder of this user's own for its socket (%1)")
+                      .arg(socketFolder().refused.join(QStringLiteral("; ")));
+        return Claim::First;
+    }
+#endif
     // Held only from the look for a running copy until this one listens; the lock
     // of a start that crashed is taken over (its process is gone).
-    QLockFile startLock(lockFilePath());
+    QLockFile startLock(lockFilePath(name));
     const bool locked = startLock.tryLock(startLockWaitMs);
-    const Claim found = askRunningCopy();
+    const Claim found = askRunningCopy(name);
     if (found != Claim::First)
         return found;
     if (locked) {
         // Nobody answered on it, so a socket left there belongs to a copy that crashed.
-        QLocalServer::removeServer(serverName());
+        QLocalServer::removeServer(name);
     }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(serverName()))
+    if (!m_server.listen(name))
         m_error = m_server.errorString();
     return Claim::First;
 }
 
-SingleCopy::Claim SingleCopy::askRunningCopy() {
+SingleCopy::Claim SingleCopy::askRunningCopy(const QString &name) {
     QLocalSocket socket;
-    socket.connectToServer(serverName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(connectWaitMs))
         return Claim::First;
     // The running copy first says who it is: on Windows the right to come to the

@@ -11,7 +11,9 @@ class QWindow;
 /// that runs listens on a local socket (a named pipe on Windows) whose name is the
 /// user's own; a copy started after it finds it there, asks it to bring its window to
 /// the front, and ends. A socket left behind by a copy that crashed answers nobody,
-/// so the next start removes it and takes its place.
+/// so the next start removes it and takes its place. On Unix the socket and its lock
+/// are in a folder only this user may enter (see serverName()): another user could
+/// otherwise answer in its place, make every start wait, or let two copies run.
 class SingleCopy : public QObject {
     Q_OBJECT
 
@@ -25,8 +27,10 @@ public:
         Unanswered,
     };
 
-    /// The local socket's name for this user: a path in the user's runtime directory
-    /// on Unix (the temporary directory where there is none), a pipe name on Windows.
+    /// The local socket's name for this user: a pipe name on Windows; on Unix a path in
+    /// a folder that only this user may enter: the session's runtime folder, else a
+    /// folder of the user's own in the temporary folder (made on the first call), else
+    /// one in the user's cache folder. Empty when there is no such folder.
     static QString serverName();
 
     explicit SingleCopy(QObject *parent = nullptr);
@@ -40,7 +44,7 @@ signals:
     void raiseRequested();
 
 private:
-    Claim askRunningCopy();
+    Claim askRunningCopy(const QString &name);
     void answer(class QLocalSocket *socket);
 
     QLocalServer m_server;

@@ -18,6 +18,8 @@
 #ifdef Q_OS_WIN
 #include "ParentConsole.h"
 #include "RunningFolderMark.h"
+#else
+#include "StopSignals.h"
 #endif
 
 int main(int argc, char *argv[]) {
@@ -69,5 +71,10 @@ int main(int argc, char *argv[]) {
         return 1;
     auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
     QObject::connect(&singleCopy, &SingleCopy::raiseRequested, window, [window] { bringToFront(window); });
+#ifndef Q_OS_WIN
+    // A kill, Ctrl+C or a closed terminal close the window as the user would: the
+    // event loop returns and the store, as it goes, ends a running tool in order.
+    closeOnStopSignals(window);
+#endif
     return app.exec();
 }

@@ -4,6 +4,12 @@
 #include "ChildProcessJob.h"
 #endif
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     : QObject(parent)
     , m_sink(std::move(sink)) {
@@ -17,6 +23,19 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
     m_process.setCreateProcessArgumentsModifier([this](QProcess::CreateProcessArguments *arguments) {
         arguments->flags |= suspendedCreationFlag();
         m_created = arguments->processInformation;
+    });
+#elif defined(Q_OS_LINUX)
+    // The child is asked to end when this program ends in any way, a kill or a crash
+    // included, so that no tool goes on talking to the board with nobody watching. A
+    // terminate signal rather than a kill: a packed tool's starter passes it on to the
+    // real program it unpacked, which a kill of the starter would leave running.
+    const pid_t program = ::getpid();
+    m_process.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // This program may have ended between the fork and the line above; then no
+        // signal will ever come, and the child must not go on.
+        if (::getppid() != program)
+            ::_exit(127);
     });
 #endif
 

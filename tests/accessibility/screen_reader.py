@@ -395,6 +395,27 @@ class Checks:
         for character in text:
             self.key(ord(character))
 
+    def password_is_not_heard(self, password):
+        """A reader gets the password field's role and name, never what was typed."""
+        field = self.field("password text", "Password")
+        if field is None:
+            raise Failure("no password field; the tree reads:\n" + self.reader.dump())
+        heard = {"name": field.name, "description": field.description}
+        try:
+            text = field.queryText()
+            heard["text"] = text.getText(0, -1)
+            heard["characters"] = str(text.characterCount)
+        except NotImplementedError:
+            pass
+        try:
+            heard["value"] = str(field.queryValue().currentValue)
+        except NotImplementedError:
+            pass
+        print("The password field is heard as: %r" % heard)
+        for what, value in heard.items():
+            if password in value:
+                raise Failure("the password field's %s gives the password away: %r" % (what, value))
+
     def sign_in(self):
         """The login dialog and the user card in both looks."""
         # The menu starts collapsed: the user card is its avatar.
@@ -402,6 +423,7 @@ class Checks:
         self.expect("the login form", lambda: self.reader.find("push button", "Continue") is not None)
         self.type_into("text", "Username", "demo")
         self.type_into("password text", "Password", "wrong")
+        self.password_is_not_heard("wrong")
         self.press("push button", "Continue")
         self.expect("the error line",
                     lambda: self.reader.find("alert", "There was an error logging in. Please try again.") is not None)

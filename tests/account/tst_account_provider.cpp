@@ -165,6 +165,53 @@ private slots:
             << token("\"tok1\"") << Response::json(200, QByteArray(janeDoe).replace("42", "\"42\"")) << false
             << QStringList{"Unreadable answer from the account server: \"id\" is not an integer"} << both
             << QVariant("tok1") << false;
+        // Bounded answers: a record or a token is a few hundred bytes.
+        Response huge = Response::json(200, {});
+        huge.generatedBodyBytes = 8 * 1024 * 1024;
+        Response announcedHuge = token("\"tok1\"");
+        announcedHuge.announcedLength = qint64(1) << 30;
+        const QString tooLarge = QStringLiteral("Unreadable answer from the account server: larger than 64 KiB");
+        QByteArray exactlyTheLimit = "{\"jwt_token\":\"tok1\"}";
+        exactlyTheLimit.append(QByteArray(AccountProvider::answerLimit - exactlyTheLimit.size(), ' '));
+        QTest::newRow("login answer larger than the limit, cut as it arrives")
+            << huge << account << false << QStringList{tooLarge} << loginOnly << none << false;
+        QTest::newRow("login answer announcing more than the limit")
+            << announcedHuge << account << false << QStringList{tooLarge} << loginOnly << none << false;
+        QTest::newRow("login answer of exactly the limit")
+            << Response::json(200, exactlyTheLimit) << account << true << QStringList{} << both << QVariant("tok1")
+            << true;
+        QTest::newRow("account answer larger than the limit")
+            << token("\"tok1\"") << huge << false << QStringList{tooLarge} << both << QVariant("tok1") << false;
+        // Nesting is refused before anything parses it; the record itself nests two deep.
+        const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        const QString tooDeep = QStringLiteral("Unreadable answer from the account server: nested deeper than 32 levels");
+        QTest::newRow("login answer nested 33 deep")
+            << Response::json(200, "{\"jwt_token\":\"tok1\",\"x\":" + nested(32) + "}") << account << false
+            << QStringList{tooDeep} << loginOnly << none << false;
+        QTest::newRow("account record nested 33 deep")
+            << token("\"tok1\"") << Response::json(200, QByteArray(janeDoe).replace("}}", "},\"x\":" + nested(32) + "}"))
+            << false << QStringList{tooDeep} << both << QVariant("tok1") << false;
+        QTest::newRow("account record nested 32 deep, brackets in strings not counted")
+            << token("\"tok1\"")
+            << Response::json(200, QByteArray(janeDoe).replace(
+                                       "}}", "},\"x\":" + QByteArray(31, '[') + "\"[\\\"[\"" + QByteArray(31, ']') + "}"))
+            << true << QStringList{} << both << QVariant("tok1") << true;
+        // A refusal's body: one line, bounded, with no control character reaching the terminal.
+        QTest::newRow("account refusal with control characters")
+            << token("\"tok1\"")
+            << Response::json(401, "Bad\x1b[31m token\x07\tend\r\nnext \xC2\x9B\x7f", "text/plain; charset=utf-8")
+            << false << QStringList{"Bad\\x1B[31m token\\x07\\x09end next \\x9B\\x7F"} << both << QVariant("tok1")
+            << false;
+        Response endlessRefusal = Response::json(500, QByteArray(1024 * 1024, 'A'), "text/plain");
+        endlessRefusal.announcedLength = qint64(1) << 30;
+        QTest::newRow("account refusal longer than the limit, cut as it arrives")
+            << token("\"tok1\"") << endlessRefusal << false
+            << QStringList{QString(AccountProvider::bodyLineLimit, QLatin1Char('A')) + " ... (cut)"} << both
+            << QVariant("tok1") << false;
+        QTest::newRow("account refusal with a long body")
+            << token("\"tok1\"") << Response::json(500, QByteArray(1024 * 1024, 'A'), "text/plain") << false
+            << QStringList{QString(AccountProvider::bodyLineLimit, QLatin1Char('A')) + " ... (cut)"} << both
+            << QVariant("tok1") << false;
         QTest::newRow("account id written with a fraction")
             << token("\"tok1\"") << Response::json(200, QByteArray(janeDoe).replace("42", "42.0")) << false
             << QStringList{"Unreadable answer from the account server: \"id\" is not an integer"} << both
@@ -183,7 +230,8 @@ private slots:
         Fixture f;
         QVERIFY(f.listening());
         f.server.setRoutes({{"/auth/login", loginAnswer}, {"/api/account/me", accountAnswer}});
-        if (loginAnswer.hang || accountAnswer.hang)
+        // A server that falls silent (or promises more than it sends) is given up soon.
+        if (loginAnswer.hang || accountAnswer.hang || loginAnswer.announcedLength || accountAnswer.announcedLength)
             f.settings = Settings({}, f.server.hostAndPort(), {}, QStringLiteral("0.5"));
 
         QCOMPARE(f.login(), result);

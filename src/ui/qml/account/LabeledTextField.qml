@@ -92,7 +92,24 @@ FocusScope {
             // there the field's own placeholder carries the label, drawn in no colour.
             placeholderText: root.obscure ? root.label : ""
             placeholderTextColor: "transparent"
-            Accessible.name: root.label
+            // A screen reader gets a field's role and name, and its text from the field's
+            // `text`, even in password echo mode (Qt 6.4), unless the field has a
+            // `textDocument`: then from that. So it is handed a document holding what
+            // the field shows: for a password the bullets, never the password. Qt reads
+            // the document once, when it first describes the field; the name is given
+            // once the field is complete, so that no description is made before the
+            // document is there ("var": empty until then, where an object would be null).
+            property var textDocument: readerText.textDocument
+            Component.onCompleted: Accessible.name = root.label
+
+            TextEdit {
+                id: readerText
+                visible: false
+                enabled: false
+                textFormat: TextEdit.PlainText
+                text: field.displayText
+                Accessible.ignored: true
+            }
 
             onTextEdited: root.edited(text)
             onAccepted: root.submitted()
