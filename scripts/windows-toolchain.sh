@@ -41,7 +41,7 @@ shared=${TESSARO_WINDOWS_SOURCES:-$root/../shared/windows-toolchain}
 toolchain_file=$root/cmake/mingw-w64-x86_64.cmake
 digests=$root/scripts/windows-toolchain.sha256
 # Bump when the recipe below changes what is built, so that old caches are rebuilt.
-recipe=6
+recipe=7
 
 # Debian 13's packages, at the versions the digests are for.
 debian_suite=trixie
@@ -147,8 +147,8 @@ check_tools() {
     cmake ninja xz sha256sum apt-get dpkg-source dpkg-deb gcc g++ pkg-config; do
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
-  # The host Qt's xcb platform.
-  pkg-config --exists xkbcommon-x11 xcb-cursor xcb-icccm xcb-image xcb-keysyms xcb-randr xcb-renderutil \
+  # The host Qt's xcb platform and accessibility bridge.
+  pkg-config --exists atspi-2 xkbcommon-x11 xcb-cursor xcb-icccm xcb-image xcb-keysyms xcb-randr xcb-renderutil \
     xcb-shape xcb-xinput x11-xcb || missing+=("the xcb development files")
   [ ${#missing[@]} -eq 0 ] ||
     die "missing: ${missing[*]} (scripts/install-deps.sh --windows installs them)"
@@ -304,15 +304,16 @@ common_qtbase_args=(-DBUILD_SHARED_LIBS=ON -DFEATURE_sql=OFF -DFEATURE_widgets=O
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF)
 
 # For this machine: the tools, and the platforms the Linux suite runs on (offscreen, and
-# xcb with OpenGL under Xvfb). D-Bus is there because the program's Linux build uses it
-# (loaded at run time, no development files needed).
+# xcb with OpenGL under Xvfb). D-Bus is there because the program's Linux build uses it,
+# and the accessibility bridge (AT-SPI, over D-Bus) because the screen reader test reads
+# the window through it.
 build_host_qtbase() {
   local source
   source=$(unpack_source qt6-base)
   build_module host-qtbase "$source" -DCMAKE_INSTALL_PREFIX="$host_prefix" "${common_qtbase_args[@]}" \
     -DFEATURE_dbus=ON -DFEATURE_dbus_linked=OFF -DFEATURE_opengl=ON -DFEATURE_openssl=ON \
     -DFEATURE_openssl_linked=OFF -DFEATURE_fontconfig=ON -DFEATURE_xcb=ON -DFEATURE_xcb_xlib=ON \
-    -DFEATURE_xkbcommon_x11=ON
+    -DFEATURE_xkbcommon_x11=ON -DFEATURE_accessibility_atspi_bridge=ON
 }
 
 host_module_args() {
