@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, the demo and the whole test suite for Windows x64 with MinGW-w64,
-# against the toolchain that scripts/windows-toolchain.sh makes (Qt 6.4.2 and
+# against the toolchain that scripts/windows-toolchain.sh makes (Qt 6.8.2 for Windows, the
+# host Qt 6.8.2 whose tools the cross build runs, Debian 13's MinGW-w64 headers and
 # libserialport's sources), and runs ctest on the Windows programs under Wine, in a
 # private Wine prefix, under Xvfb.
 #
@@ -31,15 +32,18 @@ qt=$toolchain/qt
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# A build folder configured against another toolchain (an older Qt) starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QT_HOST_PATH:PATH=$toolchain/host-qt" "$build/CMakeCache.txt"; then
+  echo "check-windows-build: $build was configured against another toolchain; configuring afresh"
+  rm -rf "$build"
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  # Qt 6.4 is what can be built here; releases for Windows need 6.8 (see the top
-  # CMakeLists.txt), and TESSARO_ALLOW_OLD_WINDOWS_QT lifts that rule for this check only.
   cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DLIBSERIALPORT_SOURCE_DIR="$toolchain/libserialport" \
-    -DTESSARO_ALLOW_OLD_WINDOWS_QT=ON
+    -DTESSARO_MINGW_W64_DIR="$toolchain/mingw-w64" \
+    -DQT_HOST_PATH="$toolchain/host-qt" -DQT_HOST_PATH_CMAKE_DIR="$toolchain/host-qt/lib/cmake" \
+    -DLIBSERIALPORT_SOURCE_DIR="$toolchain/libserialport"
 fi
 started=$SECONDS
 cmake --build "$build" -j"${TESSARO_BUILD_JOBS:-$(nproc)}"

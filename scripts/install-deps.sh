@@ -30,7 +30,14 @@ packages=(
 # check's prefix, which find no system fonts under Wine.
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis
-    osslsigncode imagemagick xz-utils fonts-dejavu-core)
+    osslsigncode imagemagick xz-utils fonts-dejavu-core
+    # scripts/windows-toolchain.sh: Debian 13's source packages, unpacked with their patches
+    # (dpkg-dev), and its host Qt's xcb platform and accessibility bridge (AT-SPI), on which
+    # the Linux suite runs against it.
+    dpkg-dev libx11-xcb-dev libxcb1-dev libxcb-cursor-dev libxcb-glx0-dev libxcb-icccm4-dev libxcb-image0-dev
+    libxcb-keysyms1-dev libxcb-randr0-dev libxcb-render-util0-dev libxcb-shape0-dev libxcb-shm0-dev
+    libxcb-sync-dev libxcb-util-dev libxcb-xfixes0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev
+    libatspi2.0-dev)
 fi
 
 missing=()

@@ -14,8 +14,12 @@ wine_prepare() {
   WINESERVER=/usr/lib/wine/wineserver64
   local runtime
   runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-  local winpthread
-  winpthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+  # The threads library of the MinGW-w64 release the build linked against: the
+  # toolchain's own (beside its Qt), else the system's.
+  local winpthread=$qt/../mingw-w64/lib
+  [ -f "$winpthread/libwinpthread-1.dll" ] ||
+    winpthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+  winpthread=$(realpath "$winpthread")
   export WINEPATH="Z:$qt/bin;Z:$build/libserialport;Z:$runtime;Z:$winpthread"
   if [ ! -f "$prefix/.tessaro-ready" ]; then
     rm -rf "$prefix"

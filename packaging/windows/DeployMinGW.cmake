@@ -19,10 +19,15 @@ foreach(_module IN LISTS _qml_modules)
 endforeach()
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/qt.conf" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# The MinGW runtime lives beside the compiler's own libraries.
+# The MinGW runtime lives beside the compiler's own libraries; the threads library comes
+# from the MinGW-w64 release the build links against (TESSARO_MINGW_W64_DIR, when named).
 set(_runtime_dirs "")
+set(_runtime_search "")
+if(TESSARO_MINGW_W64_DIR)
+    set(_runtime_search "-B${TESSARO_MINGW_W64_DIR}/lib/")
+endif()
 foreach(_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${_dll}
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${_runtime_search} -print-file-name=${_dll}
                     OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
     get_filename_component(_dir "${_path}" DIRECTORY)
     list(APPEND _runtime_dirs "${_dir}")

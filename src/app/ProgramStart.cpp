@@ -69,6 +69,16 @@ void drawOnTheGuiThread() {
 #endif
 }
 
+// From Qt 6.5 on, Qt Quick keeps the shaders and pipelines it built in a per-user cache
+// folder (on Windows %LOCALAPPDATA%\Quorvel\Tessaro Tools\cache), which outlives an
+// uninstall: the uninstaller runs for all users and cannot reach each user's folder.
+// The window has a handful of shaders, built anew at each start in a moment. Whoever
+// starts us with QSG_RHI_DISABLE_DISK_CACHE set keeps that choice.
+void keepNoGraphicsCache() {
+    if (!qEnvironmentVariableIsSet("QSG_RHI_DISABLE_DISK_CACHE"))
+        qputenv("QSG_RHI_DISABLE_DISK_CACHE", "1");
+}
+
 // On X11, Qt Quick's first window asks the graphics driver whether OpenGL may draw on
 // a thread of its own; to answer, Qt loads the driver (Mesa's with its shader compiler)
 // and makes a trial context, a quarter of the time to the first frame here. The
@@ -127,6 +137,7 @@ QString prepareApplication() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerBundledFonts();
     drawOnTheGuiThread();
+    keepNoGraphicsCache();
     QString note = chooseGraphicsBackend();
     // A backdrop material can only show through a window surface with an alpha channel.
     if (WindowBackdrop::isAvailable())

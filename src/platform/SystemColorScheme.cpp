@@ -24,8 +24,9 @@ SystemColorScheme::SystemColorScheme(QObject *parent)
 #else
 #include <QSettings>
 
-// Qt before 6.5 does not tell (releases ask for 6.8, see the top CMakeLists.txt; the
-// checks build with 6.4): the user's choice for apps is read once, at the start.
+// Qt before 6.5 does not tell: the user's choice for apps is read once, at the start.
+// (Windows builds need 6.8, see the top CMakeLists.txt; this form is kept for the syntax
+// pass of scripts/check-windows-code.sh, which reads Debian 12's Qt 6.4 headers.)
 SystemColorScheme::SystemColorScheme(QObject *parent)
     : QObject(parent) {
     const QSettings personalize(

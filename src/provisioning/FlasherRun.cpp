@@ -39,8 +39,10 @@ QString quotedMarkers(FlasherRun::Kind kind) {
 
 QString startCause(QString error) {
     // Qt on Unix puts the name of the call that failed first ("execvp: Permission
-    // denied"), which tells a technician nothing.
-    static const QRegularExpression call(QStringLiteral("^exec\\w*: "));
+    // denied"; Qt 6.8 puts "Child process set up failed: " before that), which tells a
+    // technician nothing.
+    static const QRegularExpression call(QStringLiteral("^(child process set up failed: )?exec\\w*: "),
+                                         QRegularExpression::CaseInsensitiveOption);
     error.remove(call);
     return causeFromSystemText(error);
 }

@@ -54,8 +54,9 @@ QtObject {
 
     // Light text is set in Roboto; the dark theme keeps the platform's default face.
     // Qt 6.4's qmllint looks for `font` on the core application object, which has none;
-    // in a GUI program Qt.application is the Qt Quick one, which has it.
-    readonly property string textFamily: dark ? Qt.application.font.family : "Roboto" // qmllint disable type
+    // in a GUI program Qt.application is the Qt Quick one, which has it. (The directive
+    // names no category: 6.4 calls this one "type", and 6.8 knows no such name.)
+    readonly property string textFamily: dark ? Qt.application.font.family : "Roboto" // qmllint disable
     readonly property string iconFamily: "Material Icons"
     readonly property string monoFamily: "Ubuntu Mono"
 }

@@ -154,7 +154,7 @@ Rectangle {
             currentIndex: -1
             displayText: ""
             Accessible.name: "Serial port"
-            onActivated: index => serial.select(valueAt(index))
+            onActivated: index => serial.select(valueAt(index)) // qmllint disable unqualified
             // Enter opens the list as Space does; once open, the list takes Enter itself.
             Keys.enabled: !popup.visible
             Keys.onReleased: event => {

@@ -19,7 +19,8 @@ ApplicationWindow {
     // Where the system offers a backdrop material the window itself stays clear.
     color: WindowBackdrop.available ? "transparent" : Theme.windowColor
     // Qt 6.4's qmllint knows no type for `locale` (QLocale); the assignment itself is sound.
-    locale: Qt.locale("en_US") // qmllint disable type
+    // (No category named: 6.4 calls it "type", which 6.8 does not know.)
+    locale: Qt.locale("en_US") // qmllint disable
     font.family: Theme.textFamily
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary
