@@ -175,6 +175,13 @@ Item {
         }
     }
 
+    // The list's focus: Tab stops on it, and Up and Down then move through the lines.
+    FocusRing {
+        anchors.margins: 6
+        radius: 8
+        visible: lines.activeFocus
+    }
+
     // One menu for all lines, acting on the line it was opened for. It is made the
     // first time it is asked for: the first frame never shows it.
     component LineMenu: Menu {
@@ -249,7 +256,7 @@ Item {
         glyphColor: Theme.onFillColor
         Accessible.name: "Clear"
         ToolTip.text: "Clear"
-        ToolTip.visible: hovered || visualFocus
+        ToolTip.visible: toolTipShown
         onClicked: consoleView.commandProvider.clear()
 
         background: Rectangle {

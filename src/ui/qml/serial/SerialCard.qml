@@ -85,7 +85,7 @@ Rectangle {
                     glyph: Glyphs.disconnectPort
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
-                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.visible: toolTipShown
                     ToolTip.delay: 500
                     onClicked: serial.disconnectPort()
                 }
@@ -118,6 +118,7 @@ Rectangle {
     Component {
         id: portCombo
         ComboBox {
+            id: combo
             objectName: "portCombo"
             width: Math.max(220, implicitWidth)
             model: serial.ports // qmllint disable unqualified
@@ -128,6 +129,8 @@ Rectangle {
             currentIndex: -1
             displayText: ""
             Accessible.name: "Serial port"
+            // A screen reader's press opens the list, as Space does.
+            Accessible.onPressAction: popup.open()
             onActivated: index => serial.select(valueAt(index))
             // Enter opens the list as Space does; once open, the list takes Enter itself.
             Keys.enabled: !popup.visible
@@ -135,6 +138,18 @@ Rectangle {
                 event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                 if (event.accepted)
                     popup.open()
+            }
+
+            // The style's entry, which a screen reader's press also chooses, as a click does.
+            delegate: MenuItem {
+                id: portEntry
+                required property int index
+                required property string description
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: description
+                highlighted: combo.highlightedIndex === index
+                hoverEnabled: combo.hoverEnabled
+                Accessible.onPressAction: clicked()
             }
         }
     }
