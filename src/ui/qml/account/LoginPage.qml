@@ -206,7 +206,7 @@ Item {
                     RoundedShadow {
                         anchors.fill: parent
                         radius: height / 2
-                        deviation: 2.1
+                        blurRadius: 4.2
                         verticalOffset: 2
                         color: Theme.buttonShadowColor
                     }

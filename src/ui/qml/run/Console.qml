@@ -231,8 +231,12 @@ Item {
             id: emptyText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            // Wide default faces (the dark theme's) would otherwise run past the console.
-            wrapMode: Text.WordWrap
+            // One line: a narrow console (the menu expanded in a small window) or a wide
+            // face (the dark theme's) sets it smaller rather than break it.
+            wrapMode: Text.NoWrap
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 20
+            elide: Text.ElideRight
             text: "Nothing to see here ..."
             font.family: Theme.textFamily
             font.pixelSize: 34

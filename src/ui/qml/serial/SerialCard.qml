@@ -147,8 +147,8 @@ Rectangle {
                 required property string description
                 width: ListView.view ? ListView.view.width : implicitWidth
                 text: description
-                highlighted: combo.highlightedIndex === index
-                hoverEnabled: combo.hoverEnabled
+                highlighted: combo.highlightedIndex === index // qmllint disable unqualified
+                hoverEnabled: combo.hoverEnabled // qmllint disable unqualified
                 Accessible.onPressAction: clicked()
             }
         }

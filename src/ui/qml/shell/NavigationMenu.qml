@@ -95,7 +95,11 @@ Item {
                 id: label
                 height: parent.height
                 text: "Minimize Menu"
-                font.weight: Font.DemiBold
+                // Heavier than the entries' 500. No 600 face is bundled (Roboto comes
+                // as Medium and Bold) and the dark theme's face has none either; a
+                // requested 600 falls to Medium in one theme and to Bold in the other,
+                // so Bold it is, in both.
+                font.weight: Font.Bold
             }
             Item {
                 width: 5
