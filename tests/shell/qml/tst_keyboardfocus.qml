@@ -6,7 +6,8 @@ import Tessaro.Shell
 
 // Every place Tab stops shows that it holds the focus, in both themes: drawn, not only
 // reported. The menu's entries and toggle draw no feedback while left alone, which is
-// exactly how Tab finds them.
+// exactly how Tab finds them. A tooltip that the focus brought goes once its button is
+// pressed from the keyboard.
 Item {
     id: root
     width: 970
@@ -27,6 +28,7 @@ Item {
 
         function init() {
             Store.inProgProvider.inProgress = false;
+            Store.serialProvider.portName = "";
             Store.commandFlashProvider.clear();
             PageStorage.clear();
         }
@@ -87,6 +89,27 @@ Item {
             }
             const control = findChild(frame, data.name);
             verify(drawsItsFocus(control) > 0, data.name + " looks the same with the focus");
+        }
+
+        function test_aPressedButtonsTooltipGoes_data() {
+            return [
+                { tag: "Disconnect by Enter", name: "disconnectButton", key: Qt.Key_Return },
+                { tag: "Clear by Space", name: "clearButton", key: Qt.Key_Space }
+            ];
+        }
+
+        function test_aPressedButtonsTooltipGoes(data) {
+            inTheme(false);
+            Store.serialProvider.portName = "COM3";
+            helper.publish(Store.commandFlashProvider, "a line to clear");
+            const button = findChild(frame, data.name);
+            tryVerify(() => button.visible);
+            button.forceActiveFocus(Qt.TabFocusReason);
+            tryVerify(() => button.ToolTip.visible);
+            keyClick(data.key);
+            // The button has done its work (and gone), and its tooltip with it.
+            tryVerify(() => !button.visible);
+            tryVerify(() => !button.ToolTip.visible, 1000);
         }
 
         function test_theConsoleDrawsItsFocus_data() {
