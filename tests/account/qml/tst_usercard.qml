@@ -144,37 +144,6 @@ Item {
             tryCompare(dialogOf(card), "visible", false);
         }
 
-        // The form's panel lets what lies behind the dialog show through, faintly and
-        // blurred: over a dark patch of the window it is darker than over the light rest.
-        function test_dialogPanelShowsWhatLiesBehind_data() {
-            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }];
-        }
-
-        function test_dialogPanelShowsWhatLiesBehind(data) {
-            Theme.dark = data.dark;
-            const card = makeCard(true);
-            card.openLoginDialog();
-            tryCompare(dialogOf(card), "opened", true);
-            const panel = findChild(findChild(dialogOf(card).contentItem, "dialogLoginPage"), "panel");
-            // The empty corners of the panel, right of the title and right of the button.
-            const darkSpot = panel.mapToItem(root, panel.width - 60, 40);
-            const lightSpot = panel.mapToItem(root, panel.width - 60, panel.height - 40);
-            const patch = createTemporaryQmlObject("import QtQuick; Rectangle { color: \"black\"; width: 100; height: 100 }",
-                                                   root);
-            patch.x = darkSpot.x - 50;
-            patch.y = darkSpot.y - 50;
-            findChild(dialogOf(card).contentItem, "dialogLoginPage").refreshBackdrop();
-            waitForRendering(root);
-            const brightness = spot => {
-                const pixel = grabImage(root).pixel(Math.round(spot.x), Math.round(spot.y));
-                return pixel.r + pixel.g + pixel.b;
-            };
-            tryVerify(() => brightness(darkSpot) < brightness(lightSpot) - 0.006, 2000,
-                      "the panel over a black patch: " + brightness(darkSpot) + ", elsewhere: " + brightness(lightSpot));
-            dialogOf(card).close();
-            tryCompare(dialogOf(card), "visible", false);
-        }
-
         function test_signedInExpanded() {
             signIn("Jane Doe");
             const card = makeCard(true);

@@ -52,10 +52,9 @@ Rectangle {
                 // the list shows its last row at the bottom, never a blank band below it.
                 contentHeight: progressColumn.implicitHeight + 40
                 readonly property real maxContentY: Math.max(0, contentHeight - height)
+                // A taller window takes back what the end no longer needs (the list
+                // keeps to its bounds), so the heading comes back as soon as it fits.
                 boundsBehavior: Flickable.StopAtBounds
-                // A taller window, or a shorter list, takes back what the end no longer
-                // needs, so the heading comes back into view as soon as it fits.
-                onMaxContentYChanged: if (contentY > maxContentY && !moving) contentY = maxContentY
                 ScrollBar.vertical: ScrollBar {
                     Accessible.name: "Progress"
                     // Tab never stops on it; the mouse and the list's own keys scroll.
