@@ -148,6 +148,29 @@ Item {
                 verify(heading.fontInfo.pixelSize >= 26 && heading.fontInfo.pixelSize <= 35)
         }
 
+        // As high in both themes, whatever their faces, so that the action card below
+        // it is too, and a run scrolls its progress list alike in either.
+        function test_sameHeightInBothThemes_data() {
+            return [
+                { tag: "no port", adapters: [], port: "" },
+                { tag: "ports offered", adapters: [["/dev/ttyUSB0", "Serial A"]], port: "" },
+                { tag: "connected", adapters: [["/dev/ttyUSB0", "Serial A"]], port: "/dev/ttyUSB0" }
+            ];
+        }
+
+        function test_sameHeightInBothThemes(data) {
+            testPorts.offerAdapters(data.adapters)
+            Store.serialProvider.portName = data.port
+            const heights = []
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const card = createTemporaryObject(themedCardComponent, root, { width: 700 })
+                heights.push(card.children[0].height)
+                card.destroy()
+            }
+            compare(heights[1], heights[0])
+        }
+
         function test_titleChangeKeepsTheCard() {
             testPorts.offerAdapters([["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Flash")

@@ -55,6 +55,10 @@ Rectangle {
                 text: serial.heading
                 font.pixelSize: 35
                 font.weight: 700
+                // Roboto's line is the taller; as high in the other theme's face, the
+                // card leaves the action card below it the same height in both.
+                Layout.preferredHeight: 47
+                verticalAlignment: Text.AlignVCenter
                 // A wide face (the dark theme's) in a narrow card: smaller first, cut last.
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 26
