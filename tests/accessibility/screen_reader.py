@@ -350,13 +350,21 @@ class Checks:
     def activate(self, role, name):
         """The reader's "Press" action, as a screen reader's activate command, switch
         access and voice control invoke it: no focus, no key."""
-        self.expect("%s %r" % (role, name), lambda: self.reader.find(role, name) is not None)
-        node = self.reader.find(role, name)
-        actions = node.queryAction()
-        names = [actions.getName(i) for i in range(actions.nActions)]
-        if "Press" not in names:
-            raise Failure("%s %r offers no Press action, only %r" % (role, name, names))
-        actions.doAction(names.index("Press"))
+
+        def press():
+            # Found and pressed in one go: a page being rebuilt can drop the node between
+            # two looks.
+            node = self.reader.find(role, name)
+            if node is None:
+                return False
+            actions = node.queryAction()
+            names = [actions.getName(i) for i in range(actions.nActions)]
+            if "Press" not in names:
+                return False
+            actions.doAction(names.index("Press"))
+            return True
+
+        self.expect("%s %r with a Press action" % (role, name), press)
 
     def selected_page(self):
         """The menu entries heard as selected (Qt 6.4 reports a control's role as a
