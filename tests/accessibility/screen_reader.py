@@ -295,7 +295,9 @@ class Checks:
         console = self.console()
         children = [console.getChildAtIndex(i) for i in range(console.childCount)]
         # A list reuses its rows: one that has gone out of use is hidden, not removed.
-        return [child.name for child in children if child.getRoleName() == "list item" and self.reader.showing(child)]
+        # One dropped by Clear can still be counted for a moment, and then reads as none.
+        return [child.name for child in children
+                if child is not None and child.getRoleName() == "list item" and self.reader.showing(child)]
 
     def expect_rows(self, rows):
         self.expect("the progress list to read %r" % rows, lambda: self.rows() == rows)
