@@ -26,6 +26,8 @@ RUN_TIMEOUT_S = 120
 STEPS = ["Download Files", "Download Tools", "Install Firmware"]
 PORT_DESCRIPTION = "Stand-in board (USB Serial)"
 EMPTY_CONSOLE = "Nothing to see here ..."
+# The menu's pages, each with the verb of its start button (none: a page to come).
+PAGES = {"Flash": "Flashing", "Reset": "Resetting", "Register": None, "Test": None}
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -119,6 +121,7 @@ class World:
             "QT_QUICK_CONTROLS_STYLE": "Material",
             # No slow-down: the checks hold the tool where they need it held.
             "TESSARO_FAKE_FLASHER_DELAY_MS": "0",
+            "TESSARO_DEMO_UNPLUGGED_FILE": self.unplugged_file(),
         })
         self.program = self.spawn([self.demo], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         started = threading.Event()
@@ -154,6 +157,15 @@ class World:
 
     def release(self):
         open(self.release_file(), "w").close()
+
+    def hold(self):
+        """A tool that awaits the release file holds again after a release."""
+        if os.path.exists(self.release_file()):
+            os.remove(self.release_file())
+
+    def unplugged_file(self):
+        """While it exists, the demo lists no adapter (TESSARO_DEMO_UNPLUGGED_FILE)."""
+        return os.path.join(self.temp.name, "unplugged")
 
     def stop(self):
         # Releasing first: a held tool must never outlive the test.
@@ -283,7 +295,9 @@ class Checks:
         console = self.console()
         children = [console.getChildAtIndex(i) for i in range(console.childCount)]
         # A list reuses its rows: one that has gone out of use is hidden, not removed.
-        return [child.name for child in children if child.getRoleName() == "list item" and self.reader.showing(child)]
+        # One dropped by Clear can still be counted for a moment, and then reads as none.
+        return [child.name for child in children
+                if child is not None and child.getRoleName() == "list item" and self.reader.showing(child)]
 
     def expect_rows(self, rows):
         self.expect("the progress list to read %r" % rows, lambda: self.rows() == rows)
@@ -330,10 +344,43 @@ class Checks:
 
     def press(self, role, name):
         # Focus through the reader, then Enter, as a reader's user presses a button.
-        # (Qt 6.4 offers a "Press" action on buttons that clicks nothing.)
+        # (activate() presses through the reader's own action.)
         self.expect("%s %r" % (role, name), lambda: self.reader.find(role, name) is not None)
         self.focus(self.reader.find(role, name), repr(name))
         self.key(KEY_RETURN)
+
+    def activate(self, role, name):
+        """The reader's "Press" action, as a screen reader's activate command, switch
+        access and voice control invoke it: no focus, no key."""
+
+        def press():
+            # Found and pressed in one go: a page being rebuilt can drop the node between
+            # two looks.
+            node = self.reader.find(role, name)
+            if node is None:
+                return False
+            actions = node.queryAction()
+            names = [actions.getName(i) for i in range(actions.nActions)]
+            if "Press" not in names:
+                return False
+            actions.doAction(names.index("Press"))
+            return True
+
+        self.expect("%s %r with a Press action" % (role, name), press)
+
+    def selected_page(self):
+        """The menu entries heard as selected (Qt 6.4 reports a control's role as a
+        button, whatever it is given, but keeps the selected state)."""
+        return [node.name for node, _ in self.reader.nodes()
+                if node.getRoleName() == "push button" and node.name in PAGES
+                and node.getState().contains(self.pyatspi.STATE_SELECTED)]
+
+    def expect_page(self, name):
+        """The page `name`, marked in the menu and shown: its start button, or the
+        placeholder of a page to come."""
+        shown = "Start %s" % PAGES[name] if PAGES[name] else "Coming Soon"
+        self.expect("the %s page" % name, lambda: self.selected_page() == [name]
+                    and self.reader.find(None, shown) is not None)
 
     def run(self):
         steps = lambda state: ["%s, %s" % (step, state) for step in STEPS]
@@ -444,6 +491,74 @@ class Checks:
         self.no_label_claims_focus()
 
 
+    def press_actions(self):
+        """Every control a click presses, pressed through the reader's action instead:
+        it does what the click does, and nothing where the click does nothing."""
+        # The menu entries and the toggle.
+        for page in ("Reset", "Register", "Test", "Flash"):
+            self.activate("push button", page)
+            self.expect_page(page)
+        self.activate("push button", "Minimize Menu")
+        self.expect("the collapsed menu", lambda: self.reader.find("push button", "Expand Menu") is not None)
+        self.activate("push button", "Expand Menu")
+        self.expect("the expanded menu", lambda: self.reader.find("push button", "Minimize Menu") is not None)
+
+        # Disconnect, then refresh: the port list is read again only when asked.
+        self.activate("push button", "Disconnect")
+        self.expect("the port list again", lambda: self.reader.find("heading", "No Port Selected") is not None
+                    and self.reader.find("combo box", "Serial port") is not None)
+        open(self.world.unplugged_file(), "w").close()
+        self.activate("push button", "Refresh ports")
+        self.expect("no devices after a refresh", lambda: self.reader.find("paragraph", "No Devices Detected") is not None)
+        os.remove(self.world.unplugged_file())
+        self.activate("push button", "Refresh ports")
+        self.expect("the adapter after a refresh", lambda: self.reader.find("combo box", "Serial port") is not None)
+
+        # The drop-down opens, and its entry chooses the port.
+        self.activate("combo box", "Serial port")
+        self.activate("menu item", PORT_DESCRIPTION)
+        self.expect("the chosen port", lambda: self.reader.find("heading", "Connected to Device") is not None)
+
+        # The start button; during the run the menu entries are inert to the action as
+        # to a click. Clear still works then, and once its press has shown, the entry's
+        # press before it has been handled too.
+        self.world.hold()
+        self.world.script_tool(["await " + self.world.release_file(), "default"])
+        self.activate("push button", "Start Flashing")
+        self.expect_rows(["Download Files, done", "Download Tools, done", "Install Firmware, in progress"])
+        self.expect("Clear during the run", lambda: self.reader.find("push button", "Clear") is not None)
+        self.activate("push button", "Reset")
+        self.activate("push button", "Clear")
+        self.expect_console_empty()
+        if self.selected_page() != ["Flash"] or self.reader.find("push button", "Start Flashing") is None:
+            raise Failure("a menu entry switched the page during a run; the tree reads:\n" + self.reader.dump())
+        self.world.release()
+        self.expect_rows(["%s, done" % step for step in STEPS] + ["Complete"])
+        self.activate("push button", "Clear")
+        self.expect_console_empty()
+
+        # The user card: log out, the card opens the login form, whose button signs in.
+        self.activate("push button", "Log Out")
+        self.expect("the signed-out card", lambda: self.reader.find("push button", "Login") is not None
+                    and self.reader.find("push button", "Log Out") is None)
+        self.activate("push button", "Login")
+        self.expect("the login form", lambda: self.reader.find("push button", "Continue") is not None)
+        self.type_into("text", "Username", "demo")
+        self.type_into("password text", "Password", "demo")
+        self.activate("push button", "Continue")
+        self.expect("the card greeting the user again",
+                    lambda: self.reader.find("push button", "Log Out") is not None
+                    and self.reader.find("push button", "Continue") is None)
+
+        # Collapsed, signed out: the avatar opens the form.
+        self.activate("push button", "Log Out")
+        self.activate("push button", "Minimize Menu")
+        self.expect("the avatar", lambda: self.reader.find("push button", "Expand Menu") is not None
+                    and self.reader.find("push button", "Login") is not None)
+        self.activate("push button", "Login")
+        self.expect("the login form from the avatar", lambda: self.reader.find("push button", "Continue") is not None)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -465,6 +580,7 @@ def main():
         checks = Checks(world, reader)
         checks.run()
         checks.sign_in()
+        checks.press_actions()
         print("The window as last read:\n" + reader.dump())
         return 0
     except Failure as failure:

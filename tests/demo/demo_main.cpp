@@ -7,8 +7,43 @@
 #include "StandardOutput.h"
 #include "Store.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+
+namespace {
+
+// The stand-in adapter, pulled out while a file of the caller's choice exists
+// (TESSARO_DEMO_UNPLUGGED_FILE): a screen reader's test sees the port list change only
+// when the ports are listed again, as a technician does who unplugs the board.
+class UnpluggablePorts : public PortSource {
+public:
+    UnpluggablePorts(PortSource &ports, QString unpluggedFile)
+        : m_ports(ports)
+        , m_unpluggedFile(std::move(unpluggedFile)) {}
+
+    SerialResult<QList<ListedPort>> listPorts() override {
+        if (unplugged())
+            return QList<ListedPort>{};
+        return m_ports.listPorts();
+    }
+    SerialResult<std::optional<int>> vendorId(const QString &portName) override {
+        if (unplugged())
+            return std::optional<int>();
+        return m_ports.vendorId(portName);
+    }
+    SerialResult<bool> closePortByName(const QString &portName) override {
+        return m_ports.closePortByName(portName);
+    }
+
+private:
+    bool unplugged() const { return !m_unpluggedFile.isEmpty() && QFile::exists(m_unpluggedFile); }
+
+    PortSource &m_ports;
+    QString m_unpluggedFile;
+};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -40,7 +75,8 @@ int main(int argc, char *argv[]) {
     for (const QString &line : introduction)
         writeLine(&standardOutput, line);
 
-    Store store(world.services(standardOutput));
+    UnpluggablePorts ports(world.ports(), qEnvironmentVariable("TESSARO_DEMO_UNPLUGGED_FILE"));
+    Store store(world.services(standardOutput).with(ports));
     QQmlApplicationEngine engine;
     if (!loadMainWindow(engine, store))
         return 1;

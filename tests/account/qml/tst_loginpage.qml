@@ -201,6 +201,30 @@ Item {
             tryCompare(part("submitButton"), "text", "Continue", 20000);
         }
 
+        // Enter in the password field starts the attempt and hands the focus on, as
+        // Tab would: it is not in the password field during the attempt or after it.
+        function test_enterInThePasswordMovesTheFocusOn() {
+            helper.answerLogins(false);
+            typeInto("usernameInput", "jdoe");
+            typeInto("passwordInput", "pw");
+            keyClick(Qt.Key_Return);
+            compare(part("submitButton").text, "Loading");
+            verify(!field("passwordInput").activeFocus);
+            tryCompare(part("submitButton"), "text", "Continue", 20000);
+            verify(!field("passwordInput").activeFocus);
+            verify(part("submitButton").activeFocus);
+        }
+
+        // The pill shows 18 of its colour above and below its content, 50 beside it.
+        function test_continueKeepsItsInnerMargin() {
+            const button = part("submitButton");
+            const pill = button.background;
+            const content = button.contentItem;
+            compare(content.y - pill.y, 18);
+            compare(pill.y + pill.height - (content.y + content.height), 18);
+            compare(content.x - pill.x, 50);
+        }
+
         function test_placeholdersAndObscuredPassword() {
             compare(findChild(part("usernameInput"), "placeholder").text, "Username");
             compare(findChild(part("passwordInput"), "placeholder").text, "Password");

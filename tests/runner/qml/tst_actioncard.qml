@@ -218,7 +218,9 @@ Item {
             tryVerify(() => list.contentHeight > list.height);
             Store.serialProvider.portName = "COM3";
             findChild(card, "startButton").clicked();
-            const shown = row => visibleIn(list, row) && headingWholeOrHidden(list, card);
+            // The heading is cut only where the list's end allows no more.
+            const shown = row => visibleIn(list, row)
+                && (headingWholeOrHidden(list, card) || list.contentY >= list.contentHeight - list.height - 0.5);
             tryVerify(() => shown(findRow(card, "Download Files")));
             helper.finish(0, true);
             tryVerify(() => shown(findRow(card, "Download Tools")));
@@ -227,6 +229,67 @@ Item {
             helper.finish(2, true);
             tryVerify(() => shown(findChild(card, "statusRow")));
             root.height = 500;
+        }
+
+        // Left at its end, by the user or by a place restored, the list shows its last
+        // row at the bottom, with no more than its margin below it; a taller window
+        // brings the heading back as soon as everything fits.
+        function test_theEndOfTheListIsItsLastRow_data() {
+            const rows = [];
+            for (let height = 300; height <= 480; height += 15) {
+                rows.push({ tag: height + ", scrolled", height: height, restored: false });
+                rows.push({ tag: height + ", restored", height: height, restored: true });
+            }
+            return rows;
+        }
+
+        function test_theEndOfTheListIsItsLastRow(data) {
+            root.height = data.height;
+            if (data.restored)
+                PageStorage.setOffset("Start Flashing" + "listView", 100000);
+            const card = createTemporaryObject(cardComponent, root);
+            const list = findChild(card, "progressList");
+            const status = findChild(card, "statusRow");
+            tryVerify(() => list.contentHeight > list.height);
+            if (!data.restored)
+                list.contentY = list.contentHeight - list.height;
+            tryVerify(() => list.contentY > 0);
+            const statusBottom = status.mapToItem(list.contentItem, 0, status.height).y;
+            const below = list.contentY + list.height - statusBottom;
+            verify(below <= 20.5, "a band of " + below + " px under the status row");
+
+            root.height = 700;
+            tryVerify(() => list.contentHeight <= list.height);
+            tryCompare(list, "contentY", 0);
+            root.height = 500;
+        }
+
+        // The heading is as high in both themes, whatever the face: a run at any height
+        // scrolls the list to the same place in either.
+        function test_theSameStateScrollsAlikeInBothThemes() {
+            const places = { light: [], dark: [] };
+            for (const theme of ["light", "dark"]) {
+                Theme.dark = theme === "dark";
+                for (let height = 300; height <= 480; height += 15) {
+                    root.height = height;
+                    const card = createTemporaryObject(cardComponent, root);
+                    const list = findChild(card, "progressList");
+                    const running = findRow(card, "Install Firmware");
+                    Store.serialProvider.portName = "COM3";
+                    findChild(card, "startButton").clicked();
+                    helper.finish(0, true);
+                    helper.finish(1, true);
+                    tryVerify(() => visibleIn(list, running));
+                    places[theme].push(height + ": " + list.contentY);
+                    helper.finish(2, true);
+                    card.destroy();
+                    wait(0);
+                    PageStorage.clear();
+                }
+            }
+            Theme.dark = false;
+            root.height = 500;
+            compare(places.dark, places.light);
         }
 
         function test_aNewCardShowsTheStepsPending() {

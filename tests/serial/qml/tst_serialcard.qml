@@ -163,7 +163,8 @@ Item {
             verify(Qt.colorEqual(part(card, "statusGlyph").color, "white"))
             compare(part(card, "statusGlyph").opacity, 1)
             verify(part(card, "statusGlow").visible)
-            compare(part(card, "statusGlow").glowRadius, 10)
+            compare(part(card, "statusGlow").blurRadius, 10)
+            compare(part(card, "statusGlow").spread, 1.5)
             verify(!part(card, "refreshButton").visible)
             tryVerify(() => part(card, "portCombo") === null)
             const disconnect = part(card, "disconnectButton")
@@ -209,6 +210,29 @@ Item {
             wait(3000)
             compare(testPorts.calls().filter(call => call === "list").length, listsBefore,
                     "no listing in 3 s without a user's asking")
+        }
+
+        // As high in both themes, whatever their faces, so that the action card below
+        // it is too, and a run scrolls its progress list alike in either.
+        function test_sameHeightInBothThemes_data() {
+            return [
+                { tag: "no port", adapters: [], port: "" },
+                { tag: "ports offered", adapters: [["/dev/ttyUSB0", "Serial A"]], port: "" },
+                { tag: "connected", adapters: [["/dev/ttyUSB0", "Serial A"]], port: "/dev/ttyUSB0" }
+            ];
+        }
+
+        function test_sameHeightInBothThemes(data) {
+            testPorts.offerAdapters(data.adapters)
+            Store.serialProvider.portName = data.port
+            const heights = []
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const card = createTemporaryObject(themedCardComponent, root, { width: 700 })
+                heights.push(card.children[0].height)
+                card.destroy()
+            }
+            compare(heights[1], heights[0])
         }
 
         function test_titleChangeKeepsTheCard() {

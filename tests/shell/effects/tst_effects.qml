@@ -36,14 +36,38 @@ Item {
             y: 70
             width: 30
             height: 30
-            RoundedGlow {
+            RoundedShadow {
                 id: glow
                 anchors.fill: parent
-                glowRadius: 10
+                blurRadius: 10
+                spread: 1.5
                 color: "red"
             }
             Rectangle {
                 anchors.fill: parent
+                color: "red"
+            }
+        }
+    }
+
+    // A lit disc as large as the serial card's, glowing in its own colour.
+    Component {
+        id: discComponent
+        Item {
+            readonly property alias glow: glow
+            width: 80
+            height: 80
+            RoundedShadow {
+                id: glow
+                anchors.fill: parent
+                radius: width / 2
+                blurRadius: 10
+                spread: 1.5
+                color: "red"
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
                 color: "red"
             }
         }
@@ -82,6 +106,21 @@ Item {
                 // Blurred: both sides of the edge turn grey.
                 verify(left.r > 0.1 && right.r < 0.9, "left " + left + ", right " + right);
             }
+        }
+
+        // The glow reaches as far as its blur radius past the grown disc, whatever the
+        // disc's size: strong just outside it, gone 20 pixels out.
+        function test_glowReachesItsBlurRadius() {
+            const owner = createTemporaryObject(discComponent, root, { x: 30, y: 20 });
+            tryCompare(owner.glow, "failed", false);
+            waitForRendering(owner);
+            const image = grabImage(root);
+            // Along the disc's horizontal middle, to the right of its edge at x = 110.
+            const at = distance => image.pixel(110 + distance, 60);
+            verify(at(2).g < 0.7, "2 px out: " + at(2));
+            verify(at(8).g < 0.99, "8 px out: " + at(8));
+            verify(at(20).g > 0.99, "20 px out: " + at(20));
+            verify(at(40).g > 0.99, "40 px out: " + at(40));
         }
 
         function test_glow_data() { return shaders_data(); }

@@ -23,6 +23,13 @@ FocusScope {
     // The user changed the text.
     signal edited(string text)
 
+    // Hands the keyboard focus on from the field, as Tab would.
+    function focusNext() {
+        const next = field.nextItemInFocusChain(true);
+        if (next && next !== field)
+            next.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     implicitWidth: 300 + 2 * box.anchors.margins
     implicitHeight: 50 + 2 * box.anchors.margins
     activeFocusOnTab: false

@@ -110,12 +110,12 @@ Item {
                 label: "Password"
                 obscure: true
                 onSubmitted: {
-                    if (!form.isLoading)
+                    // Enter hands the focus on, as Tab would, to the button the attempt
+                    // then keeps busy; the attempt itself starts once it is there.
+                    const attempt = !form.isLoading;
+                    passwordInput.focusNext();
+                    if (attempt)
                         page.submit(LoginFormController.Enter);
-                    // Enter hands the focus on, as Tab would.
-                    const next = passwordInput.nextItemInFocusChain(true);
-                    if (next)
-                        next.forceActiveFocus(Qt.TabFocusReason);
                 }
             }
 
@@ -161,12 +161,14 @@ Item {
                 objectName: "submitButton"
                 Layout.topMargin: 15
                 Layout.alignment: Qt.AlignLeft
+                // The pill keeps 18 of blue above and below its content; the insets
+                // are the room around it that a raised button leaves for its shadow.
                 topInset: 6
                 bottomInset: 6
                 leftPadding: 50
                 rightPadding: 50
-                topPadding: 18
-                bottomPadding: 18
+                topPadding: topInset + 18
+                bottomPadding: bottomInset + 18
                 enabled: !form.isLoading
                 text: form.isLoading ? "Loading" : "Continue"
                 Accessible.name: text
@@ -204,7 +206,7 @@ Item {
                     RoundedShadow {
                         anchors.fill: parent
                         radius: height / 2
-                        deviation: 2.1
+                        blurRadius: 4.2
                         verticalOffset: 2
                         color: Theme.buttonShadowColor
                     }

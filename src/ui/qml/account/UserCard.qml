@@ -22,6 +22,15 @@ Item {
         loginDialog.open();
     }
 
+    // What lies behind the dialog, for its form to blur: the outermost item that holds
+    // this card. The window's overlay, which holds the dialog itself, is beside it.
+    function contentBehindDialog(): Item {
+        let item = card;
+        while (item.parent && item.parent !== card.Window.contentItem)
+            item = item.parent;
+        return item;
+    }
+
     // A light grey disc with the person glyph, filled in once somebody is signed in.
     component Avatar: Rectangle {
         id: avatar
@@ -61,12 +70,17 @@ Item {
             Accessible.name: "Login"
             onClicked: card.openLoginDialog()
 
-            background: Rectangle {
-                radius: 10
-                color: Theme.primary
-                opacity: loginArea.pressed ? 0.18 : loginArea.hovered ? 0.07 : 0
-                border.width: loginArea.visualFocus ? 2 : 0
-                border.color: Theme.primary
+            background: Item {
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: Theme.primary
+                    opacity: loginArea.pressed ? 0.18 : loginArea.hovered ? 0.07 : 0
+                }
+                FocusRing {
+                    visible: loginArea.visualFocus
+                    radius: 10
+                }
             }
         }
 
@@ -150,7 +164,7 @@ Item {
                 glyph: Glyphs.logout
                 glyphSize: 24
                 Accessible.name: "Log Out"
-                ToolTip.visible: hovered || visualFocus
+                ToolTip.visible: toolTipShown
                 ToolTip.text: "Log Out"
                 background: Rectangle {
                     objectName: "logoutFeedback"
@@ -181,7 +195,7 @@ Item {
         // Signed in, it is no button: a control keeps the button role whatever it is
         // given, so it hides itself and the avatar speaks as a picture of the user.
         Accessible.ignored: card.signedIn
-        ToolTip.visible: hovered || visualFocus
+        ToolTip.visible: toolTipShown
         ToolTip.text: card.signedIn ? card.accountName : "Login"
         onClicked: if (!card.signedIn) card.openLoginDialog()
 
@@ -193,13 +207,18 @@ Item {
             role: Accessible.Graphic
             text: card.accountName
         }
-        background: Rectangle {
-            radius: 20
-            color: Theme.primary
-            opacity: card.signedIn ? 0 : avatarButton.pressed ? 0.25 : 0
-            border.width: avatarButton.visualFocus ? 2 : 0
-            border.color: Theme.primary
+        background: Item {
             z: 1
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: Theme.primary
+                opacity: card.signedIn ? 0 : avatarButton.pressed ? 0.25 : 0
+            }
+            FocusRing {
+                visible: avatarButton.visualFocus
+                radius: 20
+            }
         }
     }
 
@@ -239,7 +258,7 @@ Item {
             // ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
             sourceComponent: LoginPage {
                 objectName: "dialogLoginPage"
-                backdrop: card.Window.contentItem // qmllint disable unqualified
+                backdrop: card.contentBehindDialog() // qmllint disable unqualified
                 onCloseRequested: loginDialog.close() // qmllint disable unqualified
             }
         }

@@ -15,16 +15,16 @@ Item {
     implicitWidth: 20
     implicitHeight: 20
 
-    // The glow of a plain disc: drawn by one shader, with no pass over the disc's
-    // own pixels.
-    RoundedGlow {
+    // The glow: the disc's own shadow in its colour, blur radius 10 and spread 1.5
+    // whatever the disc's size, drawn by one shader with no pass over the disc's pixels.
+    RoundedShadow {
         objectName: "statusGlow"
         visible: status.lit
         anchors.fill: disc
-        anchors.margins: -1.5
-        glowRadius: 10
+        radius: width / 2
+        blurRadius: 10
+        spread: 1.5
         color: status.color
-        cornerRadius: width / 2 + glowRadius
     }
     Rectangle {
         id: disc

@@ -48,12 +48,12 @@ Rectangle {
                 clip: true
                 // Where the heading and the gap below it end, in the list's content.
                 readonly property real headingEnd: progressColumn.y + headingGap.y + headingGap.height
-                // A list that scrolls at all can scroll past its heading: with the last
-                // row in view, the heading is then out of view instead of cut.
-                contentHeight: {
-                    const rows = progressColumn.implicitHeight + 40
-                    return rows > height ? Math.max(rows, headingEnd + height) : rows
-                }
+                // The rows and the margins around them, nothing more: scrolled to its end
+                // the list shows its last row at the bottom, never a blank band below it.
+                contentHeight: progressColumn.implicitHeight + 40
+                readonly property real maxContentY: Math.max(0, contentHeight - height)
+                // A taller window takes back what the end no longer needs (the list
+                // keeps to its bounds), so the heading comes back as soon as it fits.
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {
                     Accessible.name: "Progress"
@@ -75,7 +75,7 @@ Rectangle {
                         return
                     const saved = PageStorage.offset(storageKey)
                     if (saved !== undefined)
-                        contentY = Math.max(0, Math.min(saved, contentHeight - height))
+                        contentY = Math.max(0, Math.min(saved, maxContentY))
                     restored = true
                 }
                 onHeightChanged: restore()
@@ -88,8 +88,10 @@ Rectangle {
                 }
 
                 // A short window shows only part of the list: keep the row that just
-                // changed (the running step, then the outcome) in view, and the heading
-                // whole or out of view, never cut.
+                // changed (the running step, then the outcome) in view, moving no further
+                // than that takes, and within the content. The heading is shown whole
+                // while the row fits below it, and is otherwise scrolled out as far as
+                // the content allows.
                 function reveal(item) {
                     const itemTop = item.mapToItem(progressColumn, 0, 0).y + progressColumn.y
                     const itemBottom = itemTop + item.height
@@ -97,15 +99,13 @@ Rectangle {
                     const bottom = itemBottom + 20
                     let y = contentY
                     if (top < y)
-                        y = Math.max(0, top)
+                        y = top
                     else if (bottom > y + height)
-                        y = Math.max(0, bottom - height)
+                        y = bottom - height
+                    y = Math.max(0, Math.min(y, maxContentY))
                     const headingTop = progressColumn.y + heading.y
-                    if (y > headingTop && y < headingEnd) {
-                        // Up to the whole heading if the row still fits below it, else
-                        // past the heading and its gap.
-                        y = itemBottom <= headingTop + height ? headingTop : headingEnd
-                    }
+                    if (y > headingTop && y < headingEnd)
+                        y = itemBottom <= headingTop + height ? headingTop : Math.min(headingEnd, maxContentY)
                     contentY = y
                 }
 
@@ -130,6 +130,9 @@ Rectangle {
                         font.pixelSize: 30
                         font.weight: 800
                         color: Theme.bodyTextColor
+                        // One height in both themes, whatever the face (Roboto's line
+                        // is the taller): the same state scrolls the same way in either.
+                        height: 40
                     }
                     Item {
                         id: headingGap
@@ -201,6 +204,9 @@ Rectangle {
                     spacing: 8
                     Item { Layout.fillWidth: true }
                     Text {
+                        // As high in both themes, so the list above is too.
+                        Layout.preferredHeight: 22
+                        verticalAlignment: Text.AlignVCenter
                         text: card.label
                         font.family: Theme.textFamily
                         font.pixelSize: 16

@@ -181,6 +181,13 @@ Item {
         }
     }
 
+    // The list's focus: Tab stops on it, and Up and Down then move through the lines.
+    FocusRing {
+        anchors.margins: 6
+        radius: 8
+        visible: lines.activeFocus
+    }
+
     // One menu for all lines, acting on the line it was opened for. It is made the
     // first time it is asked for: the first frame never shows it.
     component LineMenu: Menu {
@@ -241,8 +248,12 @@ Item {
             id: emptyText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            // Wide default faces (the dark theme's) would otherwise run past the console.
-            wrapMode: Text.WordWrap
+            // One line: a narrow console (the menu expanded in a small window) or a wide
+            // face (the dark theme's) sets it smaller rather than break it.
+            wrapMode: Text.NoWrap
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 20
+            elide: Text.ElideRight
             text: "Nothing to see here ..."
             font.family: Theme.textFamily
             font.pixelSize: 34
@@ -266,7 +277,7 @@ Item {
         glyphColor: Theme.onFillColor
         Accessible.name: "Clear"
         ToolTip.text: "Clear"
-        ToolTip.visible: hovered || visualFocus
+        ToolTip.visible: toolTipShown
         onClicked: consoleView.commandProvider.clear()
 
         background: Rectangle {

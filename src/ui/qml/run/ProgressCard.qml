@@ -67,7 +67,7 @@ Item {
             id: shadowShape
             RoundedShadow {
                 objectName: "shadowShape"
-                deviation: 3.3
+                blurRadius: 10
                 color: Qt.rgba(Theme.shadowColor.r, Theme.shadowColor.g, Theme.shadowColor.b, 50 / 255)
             }
         }

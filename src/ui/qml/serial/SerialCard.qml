@@ -60,6 +60,10 @@ Rectangle {
                 text: serial.heading
                 font.pixelSize: 35
                 font.weight: 700
+                // Roboto's line is the taller; as high in the other theme's face, the
+                // card leaves the action card below it the same height in both.
+                Layout.preferredHeight: 47
+                verticalAlignment: Text.AlignVCenter
                 // A wide face (the dark theme's) in a narrow card: smaller first, cut last.
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 26
@@ -90,7 +94,7 @@ Rectangle {
                     glyph: Glyphs.disconnectPort
                     Accessible.name: "Disconnect"
                     ToolTip.text: "Disconnect"
-                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.visible: toolTipShown
                     ToolTip.delay: 500
                     onClicked: serial.disconnectPort()
                 }
@@ -144,6 +148,7 @@ Rectangle {
     Component {
         id: portCombo
         ComboBox {
+            id: combo
             objectName: "portCombo"
             width: Math.max(220, implicitWidth)
             model: serial.ports // qmllint disable unqualified
@@ -154,6 +159,8 @@ Rectangle {
             currentIndex: -1
             displayText: ""
             Accessible.name: "Serial port"
+            // A screen reader's press opens the list, as Space does.
+            Accessible.onPressAction: popup.open()
             onActivated: index => serial.select(valueAt(index)) // qmllint disable unqualified
             // Enter opens the list as Space does; once open, the list takes Enter itself.
             Keys.enabled: !popup.visible
@@ -161,6 +168,18 @@ Rectangle {
                 event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                 if (event.accepted)
                     popup.open()
+            }
+
+            // The style's entry, which a screen reader's press also chooses, as a click does.
+            delegate: MenuItem {
+                id: portEntry
+                required property int index
+                required property string description
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: description
+                highlighted: combo.highlightedIndex === index // qmllint disable unqualified
+                hoverEnabled: combo.hoverEnabled // qmllint disable unqualified
+                Accessible.onPressAction: clicked()
             }
         }
     }

@@ -26,6 +26,10 @@ Item {
                 font.family: Theme.textFamily
                 font.pixelSize: Theme.headline3Size
                 color: Theme.displayTextColor
+                // Heard as well as seen: a screen reader's user learns what the page is.
+                SpokenText {
+                    text: "Coming Soon"
+                }
             }
         }
     }

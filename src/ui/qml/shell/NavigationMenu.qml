@@ -30,17 +30,25 @@ Item {
     implicitWidth: column.implicitWidth + 2 * inset
     implicitHeight: column.implicitHeight
 
-    // Hover and press feedback, drawn inside the rounded box of an entry or the toggle.
-    // An inert control gives none (a disabled control still reports hovering).
-    component Feedback: Rectangle {
+    // Hover and press feedback, drawn inside the rounded box of an entry or the toggle,
+    // and the focus ring over it. An inert control gives no feedback (a disabled
+    // control still reports hovering).
+    component Feedback: Item {
+        id: feedback
         required property AppButton button
-        objectName: "feedback"
         anchors.fill: parent
-        radius: 10
-        color: Theme.iconColor
-        opacity: !button.enabled ? 0 : button.pressed ? 0.16 : button.hovered ? 0.08 : 0
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.primary
+
+        Rectangle {
+            objectName: "feedback"
+            anchors.fill: parent
+            radius: 10
+            color: Theme.iconColor
+            opacity: !feedback.button.enabled ? 0 : feedback.button.pressed ? 0.16 : feedback.button.hovered ? 0.08 : 0
+        }
+        FocusRing {
+            visible: feedback.button.visualFocus
+            radius: 10
+        }
     }
 
     component MenuText: Text {
@@ -87,7 +95,11 @@ Item {
                 id: label
                 height: parent.height
                 text: "Minimize Menu"
-                font.weight: Font.DemiBold
+                // Heavier than the entries' 500. No 600 face is bundled (Roboto comes
+                // as Medium and Bold) and the dark theme's face has none either; a
+                // requested 600 falls to Medium in one theme and to Bold in the other,
+                // so Bold it is, in both.
+                font.weight: Font.Bold
             }
             Item {
                 width: 5
@@ -147,7 +159,7 @@ Item {
                         ToolTip.text: entry.name
                         ToolTip.delay: 500
                         // Created hidden: Qt 6.4 complains about a tool tip shown before its window exists.
-                        ToolTip.visible: !menu.expanded && menu.selectable && hovered
+                        ToolTip.visible: !menu.expanded && menu.selectable && hovered && !toolTipDismissed
                         onClicked: menu.pageSelected(entry.name)
 
                         background: Rectangle {
