@@ -136,6 +136,9 @@ Rectangle {
         visible: serial.diagnosisText !== ""
         text: serial.diagnosisText
         font.pixelSize: 14
+        // As high in both themes, whatever their faces, as the heading above is.
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 20
         wrapMode: Text.Wrap
         Accessible.ignored: true
         SpokenText {
