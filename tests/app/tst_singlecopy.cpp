@@ -379,10 +379,10 @@ private slots:
         planter.start(QStringLiteral(TESSARO_SOCKET_PLANTER), QStringList{kind} + planted);
         QVERIFY(planter.waitForStarted(programWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(planter.canReadLine() || planter.state() == QProcess::NotRunning, programWaitMs);
-        if (planter.state() == QProcess::NotRunning &&
-            planter.readAllStandardError().contains("error while loading shared libraries"))
+        if (planter.state() == QProcess::NotRunning && planter.readAllStandardError().contains("libQt6"))
             // A Qt built into root's own folders (the Qt 6.8 check's) is out of the other
-            // user's reach: the planter cannot even start.
+            // user's reach: the loader finds none, or the system's older one, and the
+            // planter cannot even start.
             QSKIP("the other user cannot load this build's Qt libraries");
         QCOMPARE(planter.readLine(), QByteArray("planted\n"));
         FileOpens opens;
