@@ -128,7 +128,7 @@ Rectangle {
                         text: "Progress"
                         font.family: Theme.textFamily
                         font.pixelSize: 30
-                        font.weight: 800
+                        font.weight: Theme.extraBoldWeight
                         color: Theme.bodyTextColor
                     }
                     Item {

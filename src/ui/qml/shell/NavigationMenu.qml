@@ -87,7 +87,7 @@ Item {
                 id: label
                 height: parent.height
                 text: "Minimize Menu"
-                font.weight: Font.DemiBold
+                font.weight: Theme.demiBoldWeight
             }
             Item {
                 width: 5
