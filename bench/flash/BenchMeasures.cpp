@@ -1,5 +1,6 @@
 #include "BenchMeasures.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -55,6 +56,28 @@ double residentMiB() {
     return statusMiB("VmRSS");
 }
 
+double privateDirtyMiB() {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Private_Dirty:\\s*(\\d+)\\s*kB")).match(QString::fromLatin1(rollup.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+int openFileHandles() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+int threadCount() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Threads:\\s*(\\d+)")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 double peakResidentMiB() {
     return statusMiB("VmHWM");
 }
@@ -66,6 +89,10 @@ qint64 heapInUseBytes() {
     return qint64(info.uordblks + info.hblkhd);
 }
 } // namespace
+
+double heapInUseMiB() {
+    return double(heapInUseBytes()) / 1048576.0;
+}
 
 HeapPeakSampler::HeapPeakSampler()
     : m_timer(std::make_unique<QTimer>()), m_startBytes(heapInUseBytes()), m_peakBytes(m_startBytes) {
