@@ -25,11 +25,23 @@ DownloadJob::DownloadJob(QString host, QList<DownloadRequest> requests, CommandL
     , m_supportDirectory(std::move(directory))
     , m_done(std::move(done)) {}
 
-// Dropped midway (its StepRuns went first), the job takes its half-written file with it.
-DownloadJob::~DownloadJob() = default;
+// Dropped midway (its StepRuns went first), the job takes its half-written file with it,
+// and ends the transfer on the client it shares.
+DownloadJob::~DownloadJob() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply;
+    }
+}
+
+void DownloadJob::setNetwork(QNetworkAccessManager *network) {
+    m_network = network;
+}
 
 void DownloadJob::start() {
-    m_network = new QNetworkAccessManager(this);
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     sendNext();
 }
 
@@ -162,6 +174,7 @@ void DownloadJob::get(const QUrl &url) {
     if (m_idleTimeout.count() > 0)
         httpRequest.setTransferTimeout(int(m_idleTimeout.count()));
     QNetworkReply *reply = m_network->get(httpRequest);
+    m_reply = reply;
     reply->setReadBufferSize(readBufferSize);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { handleHeaders(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
@@ -356,11 +369,8 @@ void DownloadJob::fail(const Failure &failure) {
 void DownloadJob::finish(StepOutcome outcome) {
     // A file not yet in place is dropped before anyone is told the step ended.
     m_file.reset();
-    if (m_network) {
-        m_network->disconnect(this);
-        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
-            reply->disconnect(this);
-    }
+    if (m_reply)
+        m_reply->disconnect(this);
     ActionItem::Completion done = std::move(m_done);
     m_done = nullptr;
     deleteLater();
