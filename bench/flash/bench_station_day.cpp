@@ -4,8 +4,9 @@
 // time per run, the process's own memory, its heap, its open file handles and threads.
 // Time, handles and threads should stay flat. The console keeps every line until
 // "Clear", so memory grows by design: after the last run the console is cleared and
-// what that frees, per line, is the cost of a kept line; the growth it does not explain
-// is reported beside it.
+// what that frees, per line, is the cost of a kept line; then 50 more runs, each after a
+// "Clear", show what a run leaves apart from its lines; the growth neither explains is
+// reported beside them.
 //
 // Usage: bench_station_day [RUNS]  (default 500; TESSARO_BENCH_STATION_RUNS sets it too,
 // for a quick try with fewer).
@@ -127,6 +128,25 @@ int main(int argc, char *argv[]) {
     const double bytesPerLine = linesKept > 0 ? (heapBeforeClear - heapAfterClear) * 1048576.0 / double(linesKept) : 0;
     reportFigure(QStringLiteral("heap \"Clear\" gives back, per console line (%1 lines)").arg(linesKept), bytesPerLine,
                  QStringLiteral("bytes"), QStringLiteral("-"), true);
+
+    // Runs that keep no lines (the console cleared before each): what a run itself
+    // leaves behind, apart from its lines.
+    const double heapBeforeClearedRuns = heapInUseMiB();
+    for (int run = 1; run <= runsPerBlock; ++run) {
+        log->clear();
+        QQuickItem *button = StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
+        if (!button || StartPress::pressStart(page, card, button).toPaintedSeconds < 0) {
+            qCritical("a run with the console cleared did not reach \"Complete\"");
+            return 1;
+        }
+        settle(100);
+    }
+    log->clear();
+    settle(1000);
+    handBackFreedHeap();
+    const double heapPerClearedRunKiB = (heapInUseMiB() - heapBeforeClearedRuns) * 1024.0 / runsPerBlock;
+    reportFigure(QStringLiteral("heap left per run with the console cleared before each (%1 runs)").arg(runsPerBlock),
+                 heapPerClearedRunKiB, QStringLiteral("KiB"), QStringLiteral("-"), true);
 
     const Block &first = blocks.front();
     const Block &last = blocks.back();

@@ -116,6 +116,8 @@ private:
     std::chrono::milliseconds m_idleTimeout{0};
 
     QPointer<QNetworkAccessManager> m_network;
+    /// Whether an answer said "Connection: close": the server keeps no connection to reuse.
+    bool m_serverClosesConnections = false;
     /// The answer now coming, until it has finished or been refused.
     QPointer<QNetworkReply> m_reply;
     qsizetype m_next = 0;
