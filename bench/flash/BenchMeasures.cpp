@@ -42,13 +42,18 @@ bool resetPeakMemory() {
 }
 
 namespace {
-double statusMiB(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+/// The first number after "FIELD:" in a /proc file (kB for the memory fields); 0 without it.
+double procFieldValue(const QString &path, const char *field) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpression pattern(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+)\\s*kB"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+    const QRegularExpression pattern(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+double statusMiB(const char *field) {
+    return procFieldValue(QStringLiteral("/proc/self/status"), field) / 1024.0;
 }
 } // namespace
 
@@ -57,25 +62,16 @@ double residentMiB() {
 }
 
 double privateDirtyMiB() {
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Private_Dirty:\\s*(\\d+)\\s*kB")).match(QString::fromLatin1(rollup.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+    return procFieldValue(QStringLiteral("/proc/self/smaps_rollup"), "Private_Dirty") / 1024.0;
 }
 
 int openFileHandles() {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    return int(descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 int threadCount() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Threads:\\s*(\\d+)")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    return int(procFieldValue(QStringLiteral("/proc/self/status"), "Threads"));
 }
 
 double peakResidentMiB() {

@@ -30,12 +30,13 @@ PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem
     QElapsedTimer timer;
     // Read on the render thread as well.
     std::atomic<bool> complete = false;
-    const QMetaObject::Connection watching = QObject::connect(card, &ActionCardController::viewChanged, card, [&] {
-        if (!complete && !card->running() && card->statusText() == QLatin1String("Complete")) {
-            complete = true;
-            result.toCompleteSeconds = timer.nsecsElapsed() / 1e9;
-        }
-    });
+    const QMetaObject::Connection watching =
+        QObject::connect(card, &ActionCardController::viewChanged, card, [&] {
+            if (!complete && !card->running() && card->statusText() == QLatin1String("Complete")) {
+                complete = true;
+                result.toCompleteSeconds = timer.nsecsElapsed() / 1e9;
+            }
+        });
     // On the render thread. A frame shows "Complete" when its scene was taken over
     // (synchronized, with this thread held) after the run completed; a frame being
     // drawn at that moment does not, so its swap does not count.

@@ -6,7 +6,10 @@
 //
 // The floor, in the same run: curl fetching the same five files from the same server
 // one after another, then the same stand-in tool run directly and waited for. Rounds
-// alternate between the two; figures are medians.
+// alternate between the two; figures are medians. The window is the program's own (its
+// QML, Store and steps) made inside this process rather than the shipped program
+// started apart, so that the press and the frame can be timed from here; the server,
+// curl and the tool are processes of their own.
 #include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
@@ -119,7 +122,10 @@ int main(int argc, char *argv[]) {
     const double completeMs = median(toComplete) * 1000;
     const double paintedMs = median(toPainted) * 1000;
     const double floorMs = median(floors) * 1000;
-    reportFigure(QStringLiteral("Flash run, start pressed to \"Complete\" (median of %1)").arg(rounds), completeMs,
+    reportFigure(QStringLiteral("Flash run in the program's window (in the bench process), start pressed to "
+                                "\"Complete\" (median of %1)")
+                     .arg(rounds),
+                 completeMs,
                  QStringLiteral("ms"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Flash run, start pressed to the frame showing \"Complete\" (median)"), paintedMs,
                  QStringLiteral("ms"), QStringLiteral("-"), true);

@@ -1,10 +1,11 @@
 // How long a line the flashing tool writes takes to be in the "Flash" page's log,
 // next to how long the same tool's line takes to cross a plain pipe into a reader that
-// does nothing else (the floor: the same one pipe the program reads), in the same run. The tool (bench_stamped_lines, served in the flashing tool's place)
-// stamps each line with CLOCK_MONOTONIC as it writes it; the page's side is a whole run
-// started by the page's action card in the real window: the downloads, then "Install
-// Firmware" (process runner, line collector, publishing) with the running step's busy
-// indicator turning. A line counts as there when the log announces its new value.
+// does nothing else (the floor: the same one pipe the program reads), in the same run.
+// The tool (bench_stamped_lines, served in the flashing tool's place) stamps each line
+// with CLOCK_MONOTONIC as it writes it; the page's side is a whole run started by the
+// page's action card in the real window: the downloads, then "Install Firmware"
+// (process runner, line collector, publishing) with the running step's busy indicator
+// turning. A line counts as there when the log announces its new value.
 // Rounds alternate between the two; figures are medians over the rounds.
 #include "ActionCardController.h"
 #include "BenchMeasures.h"

@@ -129,10 +129,15 @@ int main(int argc, char *argv[]) {
     reportFigure(
         QStringLiteral("CPU over 10 s idle on the Flash page, same window (median of %1)").arg(rounds),
         idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process (median of %1)").arg(rounds),
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process "
+                                "(median of %1)")
+                     .arg(rounds),
                  waitingCpu, QStringLiteral("s"), QStringLiteral("<= 1.5"), waitingCpu <= 1.5);
     const double worstCpu = *std::max_element(waiting.begin(), waiting.end());
-    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process (worst of %1)").arg(rounds), worstCpu,
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process "
+                                "(worst of %1)")
+                     .arg(rounds),
+                 worstCpu,
                  QStringLiteral("s"), QStringLiteral("<= 1.5"), worstCpu <= 1.5);
     const double frameRate = median(waitingFrameRate);
     reportFigure(QStringLiteral("frames drawn per second while waiting (median)"), frameRate,

@@ -97,7 +97,8 @@ struct LinkFigures {
 };
 
 /// Rounds of the step and of curl through a relay in front of a server of this kind.
-std::optional<LinkFigures> measure(const QString &root, const QString &curl, FileServerProcess::Connections kind) {
+std::optional<LinkFigures> measure(const QString &root, const QString &curl,
+                                   FileServerProcess::Connections kind) {
     FileServerProcess server(root, {}, kind);
     if (!server.usable())
         return std::nullopt;
@@ -153,20 +154,23 @@ int main(int argc, char *argv[]) {
     if (curl.isEmpty() || !writeImages(served.path()))
         return 1;
 
-    const std::optional<LinkFigures> kept = measure(served.path(), curl, FileServerProcess::Connections::KeepAlive);
-    const std::optional<LinkFigures> closed = measure(served.path(), curl, FileServerProcess::Connections::CloseEach);
+    const std::optional<LinkFigures> kept =
+        measure(served.path(), curl, FileServerProcess::Connections::KeepAlive);
+    const std::optional<LinkFigures> closed =
+        measure(served.path(), curl, FileServerProcess::Connections::CloseEach);
     if (!kept || !closed)
         return 1;
     const QString times = QStringLiteral(" (50 ms round trip, median of %1)").arg(rounds);
     reportFigure(QStringLiteral("Download Files, server keeps connections") + times, kept->stepSeconds * 1000,
                  QStringLiteral("ms"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("curl, the same files in one call, same server") + times, kept->curlSeconds * 1000,
-                 QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("curl, the same files in one call, same server") + times,
+                 kept->curlSeconds * 1000, QStringLiteral("ms"), QStringLiteral("-"), true);
     const double ratio = kept->stepSeconds / kept->curlSeconds;
     reportFigure(QStringLiteral("Download Files / curl over the slow link"), ratio, QStringLiteral("x"),
                  QStringLiteral("<= 1.1"), ratio <= 1.1);
-    reportFigure(QStringLiteral("connections opened by Download Files, server keeps them"), kept->stepConnections,
-                 QStringLiteral("count"), QStringLiteral("1"), kept->stepConnections <= 1);
+    reportFigure(QStringLiteral("connections opened by Download Files, server keeps them"),
+                 kept->stepConnections, QStringLiteral("count"), QStringLiteral("1"),
+                 kept->stepConnections <= 1);
     reportFigure(QStringLiteral("connections opened by curl, server keeps them"), kept->curlConnections,
                  QStringLiteral("count"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Download Files, server closes each connection") + times,

@@ -72,14 +72,16 @@ int main(int argc, char *argv[]) {
     ActionCardController *card = setup.card();
     CommandLog *log = page.store().commandFlashProvider();
     const QString toolName = PlatformDescription::current().flasherFileName();
-    if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"), toolScript))
+    if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"),
+                              toolScript))
         return 1;
     settle(1000);
 
     std::vector<Block> blocks;
     std::vector<double> blockTimes;
     for (int run = 1; run <= runs; ++run) {
-        QQuickItem *button = StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
+        QQuickItem *button =
+            StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
         if (!button || !button->isEnabled() || !card->startEnabled()) {
             qCritical("run %d: the card does not offer start", run);
             return 1;
@@ -101,14 +103,14 @@ int main(int argc, char *argv[]) {
     int firstRun = 1;
     for (const Block &block : blocks) {
         const QString runsText = QStringLiteral("runs %1-%2: ").arg(firstRun).arg(block.lastRun);
-        reportFigure(runsText + QStringLiteral("press to the frame showing \"Complete\", median"), block.medianRunMs,
-                     QStringLiteral("ms"), QStringLiteral("-"), true);
+        reportFigure(runsText + QStringLiteral("press to the frame showing \"Complete\", median"),
+                     block.medianRunMs, QStringLiteral("ms"), QStringLiteral("-"), true);
         reportFigure(runsText + QStringLiteral("private dirty memory after"), block.privateDirtyMiB,
                      QStringLiteral("MiB"), QStringLiteral("-"), true);
         reportFigure(runsText + QStringLiteral("heap in use after"), block.heapMiB, QStringLiteral("MiB"),
                      QStringLiteral("-"), true);
-        reportFigure(runsText + QStringLiteral("open file handles after"), block.handles, QStringLiteral("count"),
-                     QStringLiteral("-"), true);
+        reportFigure(runsText + QStringLiteral("open file handles after"), block.handles,
+                     QStringLiteral("count"), QStringLiteral("-"), true);
         reportFigure(runsText + QStringLiteral("threads after"), block.threads, QStringLiteral("count"),
                      QStringLiteral("-"), true);
         reportFigure(runsText + QStringLiteral("console lines kept"), double(block.consoleLines),
@@ -125,16 +127,18 @@ int main(int argc, char *argv[]) {
     settle(1000); // the console's view lets go of its rows
     handBackFreedHeap();
     const double heapAfterClear = heapInUseMiB();
-    const double bytesPerLine = linesKept > 0 ? (heapBeforeClear - heapAfterClear) * 1048576.0 / double(linesKept) : 0;
-    reportFigure(QStringLiteral("heap \"Clear\" gives back, per console line (%1 lines)").arg(linesKept), bytesPerLine,
-                 QStringLiteral("bytes"), QStringLiteral("-"), true);
+    const double bytesPerLine =
+        linesKept > 0 ? (heapBeforeClear - heapAfterClear) * 1048576.0 / double(linesKept) : 0;
+    reportFigure(QStringLiteral("heap \"Clear\" gives back, per console line (%1 lines)").arg(linesKept),
+                 bytesPerLine, QStringLiteral("bytes"), QStringLiteral("-"), true);
 
     // Runs that keep no lines (the console cleared before each): what a run itself
     // leaves behind, apart from its lines.
     const double heapBeforeClearedRuns = heapInUseMiB();
     for (int run = 1; run <= runsPerBlock; ++run) {
         log->clear();
-        QQuickItem *button = StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
+        QQuickItem *button =
+            StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
         if (!button || StartPress::pressStart(page, card, button).toPaintedSeconds < 0) {
             qCritical("a run with the console cleared did not reach \"Complete\"");
             return 1;
@@ -145,8 +149,9 @@ int main(int argc, char *argv[]) {
     settle(1000);
     handBackFreedHeap();
     const double heapPerClearedRunKiB = (heapInUseMiB() - heapBeforeClearedRuns) * 1024.0 / runsPerBlock;
-    reportFigure(QStringLiteral("heap left per run with the console cleared before each (%1 runs)").arg(runsPerBlock),
-                 heapPerClearedRunKiB, QStringLiteral("KiB"), QStringLiteral("-"), true);
+    reportFigure(
+        QStringLiteral("heap left per run with the console cleared before each (%1 runs)").arg(runsPerBlock),
+        heapPerClearedRunKiB, QStringLiteral("KiB"), QStringLiteral("-"), true);
 
     const Block &first = blocks.front();
     const Block &last = blocks.back();
@@ -154,8 +159,9 @@ int main(int argc, char *argv[]) {
         const double timeRatio = last.medianRunMs / first.medianRunMs;
         reportFigure(QStringLiteral("time per run, last block / first block"), timeRatio, QStringLiteral("x"),
                      QStringLiteral("<= 1.1"), timeRatio <= 1.1);
-        reportFigure(QStringLiteral("open file handles, last block - first block"), last.handles - first.handles,
-                     QStringLiteral("count"), QStringLiteral("0"), last.handles <= first.handles);
+        reportFigure(QStringLiteral("open file handles, last block - first block"),
+                     last.handles - first.handles, QStringLiteral("count"), QStringLiteral("0"),
+                     last.handles <= first.handles);
         reportFigure(QStringLiteral("threads, last block - first block"), last.threads - first.threads,
                      QStringLiteral("count"), QStringLiteral("0"), last.threads <= first.threads);
         const double heapGrowth = last.heapMiB - first.heapMiB;
@@ -163,10 +169,11 @@ int main(int argc, char *argv[]) {
         reportFigure(QStringLiteral("heap growth after the first block"), heapGrowth, QStringLiteral("MiB"),
                      QStringLiteral("-"), true);
         reportFigure(QStringLiteral("private dirty growth after the first block"),
-                     last.privateDirtyMiB - first.privateDirtyMiB, QStringLiteral("MiB"), QStringLiteral("-"), true);
-        reportFigure(QStringLiteral("heap growth after the first block not explained by the console's lines"),
-                     heapGrowth - linesGrowth * bytesPerLine / 1048576.0, QStringLiteral("MiB"), QStringLiteral("-"),
+                     last.privateDirtyMiB - first.privateDirtyMiB, QStringLiteral("MiB"), QStringLiteral("-"),
                      true);
+        reportFigure(QStringLiteral("heap growth after the first block not explained by the console's lines"),
+                     heapGrowth - linesGrowth * bytesPerLine / 1048576.0, QStringLiteral("MiB"),
+                     QStringLiteral("-"), true);
     }
     return 0;
 }

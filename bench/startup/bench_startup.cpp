@@ -1,7 +1,8 @@
 // Time from process start to the first frame, resident and private memory at that frame,
 // and CPU time while idle, for the shipped program and for two minimal windows (bare Qt
-// Quick, and the Material style with one Button) started the same way in the same run. Runs alternate between the two programs so that a
-// noisy neighbour hurts both alike; figures are medians.
+// Quick, and the Material style with one Button) started the same way in the same run.
+// Runs alternate between the programs so that a noisy neighbour hurts all alike; figures
+// are medians.
 #include "BenchReport.h"
 
 #include <QCoreApplication>
