@@ -43,6 +43,9 @@ public:
 
 private:
     void take() {
+        // Closed, its bytes were all taken as they came (readyRead comes first).
+        if (!m_from->isOpen())
+            return;
         const QByteArray bytes = m_from->readAll();
         if (bytes.isEmpty())
             return;
