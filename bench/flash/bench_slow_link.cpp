@@ -168,7 +168,7 @@ int main(int argc, char *argv[]) {
     const double ratio = kept->stepSeconds / kept->curlSeconds;
     reportFigure(QStringLiteral("Download Files / curl over the slow link"), ratio, QStringLiteral("x"),
                  QStringLiteral("<= 1.1"), ratio <= 1.1);
-    reportFigure(QStringLiteral("connections opened by Download Files, server keeps them"),
+    reportFigure(QStringLiteral("connections opened per Download Files, server keeps them (median; later steps reuse the first's)"),
                  kept->stepConnections, QStringLiteral("count"), QStringLiteral("1"),
                  kept->stepConnections <= 1);
     reportFigure(QStringLiteral("connections opened by curl, server keeps them"), kept->curlConnections,

@@ -318,16 +318,17 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("s"), QStringLiteral("-"), true);
     reportColdStart(program, frameFile);
 
-    // What drawing one running busy indicator costs on this machine's renderer, its frames
-    // held as the program holds them (FramePacer): the floor under the figure of a run
-    // that waits (bench_run_cpu). The program also steps its ring where it draws in
-    // software; Material's indicator turns smoothly, so this floor draws no fewer frames.
+    // What drawing one running busy indicator costs on this machine's renderer, next to
+    // the figure of a run that waits (bench_run_cpu). A ceiling, not a floor: Material's
+    // indicator turns by an animator on the render thread, which draws as fast as swaps
+    // return and which no hold of update requests on the GUI thread reaches (the
+    // program's pacer works there, and its ring steps eight times a second instead).
     const IdleCost minimalBusy = idleCost(minimal, frameFile, {QStringLiteral("--busy")});
     reportFigure(
-        QStringLiteral("CPU over %1 s, minimal window with a running busy indicator, paced as the program")
+        QStringLiteral("CPU over %1 s, minimal window with a running busy indicator, unpaced (a ceiling)")
             .arg(idleSeconds),
         minimalBusy.cpuSeconds, QStringLiteral("s"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("frames drawn per second, minimal window with a running busy indicator, paced"),
+    reportFigure(QStringLiteral("frames drawn per second, minimal window with a running busy indicator, unpaced"),
                  minimalBusy.framesPerSecond, QStringLiteral("frames/s"), QStringLiteral("-"), true);
     return 0;
 }
