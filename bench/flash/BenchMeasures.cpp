@@ -1,5 +1,6 @@
 #include "BenchMeasures.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -41,18 +42,36 @@ bool resetPeakMemory() {
 }
 
 namespace {
-double statusMiB(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+/// The first number after "FIELD:" in a /proc file (kB for the memory fields); 0 without it.
+double procFieldValue(const QString &path, const char *field) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpression pattern(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+)\\s*kB"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+    const QRegularExpression pattern(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+double statusMiB(const char *field) {
+    return procFieldValue(QStringLiteral("/proc/self/status"), field) / 1024.0;
 }
 } // namespace
 
 double residentMiB() {
     return statusMiB("VmRSS");
+}
+
+double privateDirtyMiB() {
+    return procFieldValue(QStringLiteral("/proc/self/smaps_rollup"), "Private_Dirty") / 1024.0;
+}
+
+int openFileHandles() {
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    return int(descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+int threadCount() {
+    return int(procFieldValue(QStringLiteral("/proc/self/status"), "Threads"));
 }
 
 double peakResidentMiB() {
@@ -66,6 +85,10 @@ qint64 heapInUseBytes() {
     return qint64(info.uordblks + info.hblkhd);
 }
 } // namespace
+
+double heapInUseMiB() {
+    return double(heapInUseBytes()) / 1048576.0;
+}
 
 HeapPeakSampler::HeapPeakSampler()
     : m_timer(std::make_unique<QTimer>()), m_startBytes(heapInUseBytes()), m_peakBytes(m_startBytes) {

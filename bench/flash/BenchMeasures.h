@@ -25,6 +25,14 @@ bool resetPeakMemory();
 /// Resident memory now (VmRSS) and the peak since the last reset (VmHWM), in MiB.
 double residentMiB();
 double peakResidentMiB();
+/// The process's own memory now: Private_Dirty of /proc/self/smaps_rollup, in MiB.
+double privateDirtyMiB();
+/// Heap handed out and not freed now (malloc's arenas and its own mappings), in MiB.
+double heapInUseMiB();
+/// File descriptors this process has open now.
+int openFileHandles();
+/// Threads of this process now.
+int threadCount();
 /// The most heap this process had in use while the sampler was alive, less what was in
 /// use when it was made: what a piece of work needs at its peak, whether or not the allocator
 /// could serve it from pages that earlier work left resident (which the peak resident

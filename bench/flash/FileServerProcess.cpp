@@ -6,9 +6,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-FileServerProcess::FileServerProcess(const QString &directory, const QStringList &generated) {
+FileServerProcess::FileServerProcess(const QString &directory, const QStringList &generated,
+                                     Connections connections) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(TESSARO_BENCH_FILE_SERVER), QStringList{directory} + generated);
+    QStringList arguments{directory};
+    if (connections == Connections::KeepAlive)
+        arguments.prepend(QStringLiteral("--keep-alive"));
+    m_process.start(QStringLiteral(TESSARO_BENCH_FILE_SERVER), arguments + generated);
     // Making the certificates with openssl takes a moment.
     while (m_process.waitForReadyRead(30'000) || m_process.canReadLine()) {
         while (m_process.canReadLine()) {
@@ -53,12 +57,13 @@ bool FileServerProcess::usable() const {
     return false;
 }
 
-bool FileServerProcess::fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into) const {
+bool FileServerProcess::fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into,
+                                      const QString &via) const {
     QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--fail"),
                           QStringLiteral("--cacert"), m_caFile};
     for (const QString &path : paths)
         arguments << QStringLiteral("-o") << QDir(into).filePath(QFileInfo(path).fileName())
-                  << QStringLiteral("https://") + hostAndPort() + path;
+                  << QStringLiteral("https://") + (via.isEmpty() ? hostAndPort() : via) + path;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(curl, arguments);

@@ -9,7 +9,9 @@ class FileServerProcess {
 public:
     /// Serves the given directory; waits until the server listens. `generated` adds
     /// "PATH BYTES announced|unannounced" triples (see file_server.cpp).
-    explicit FileServerProcess(const QString &directory, const QStringList &generated = {});
+    enum class Connections { CloseEach, KeepAlive };
+    explicit FileServerProcess(const QString &directory, const QStringList &generated = {},
+                               Connections connections = Connections::CloseEach);
     ~FileServerProcess();
 
     bool ready() const { return m_port != 0; }
@@ -23,7 +25,9 @@ public:
     bool usable() const;
     /// Fetches the paths one after another with one curl process, each saved under its
     /// file name in `into`; false when curl failed.
-    bool fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into) const;
+    /// `via` ("HOST:PORT") sends the requests elsewhere, e.g. to a relay in front of this server.
+    bool fetchWithCurl(const QString &curl, const QStringList &paths, const QString &into,
+                       const QString &via = {}) const;
 
 private:
     QProcess m_process;

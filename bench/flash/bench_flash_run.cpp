@@ -6,7 +6,10 @@
 //
 // The floor, in the same run: curl fetching the same five files from the same server
 // one after another, then the same stand-in tool run directly and waited for. Rounds
-// alternate between the two; figures are medians.
+// alternate between the two; figures are medians. The window is the program's own (its
+// QML, Store and steps) made inside this process rather than the shipped program
+// started apart, so that the press and the frame can be timed from here; the server,
+// curl and the tool are processes of their own.
 #include "ActionCardController.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
@@ -16,6 +19,7 @@
 #include "PlatformDescription.h"
 #include "ProgramStart.h"
 #include "ServedRun.h"
+#include "StartPress.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,10 +30,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <atomic>
 
 Q_IMPORT_QML_PLUGIN(TessaroPlugin)
 
@@ -47,69 +48,6 @@ const QStringList imagePaths = {
     QStringLiteral("/bootloaders/bootloader_dio_40m.bin"),
     QStringLiteral("/bootloaders/partitions.bin"),
 };
-
-QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName) {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findVisibleItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-struct PageRun {
-    double toCompleteSeconds = -1;
-    double toPaintedSeconds = -1;
-};
-
-/// Presses the start button and waits for the run's end and the frame after it.
-PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem *button) {
-    PageRun result;
-    QQuickWindow *window = page.window();
-    QElapsedTimer timer;
-    // Read on the render thread as well.
-    std::atomic<bool> complete = false;
-    const QMetaObject::Connection watching = QObject::connect(card, &ActionCardController::viewChanged, card, [&] {
-        if (!complete && !card->running() && card->statusText() == QLatin1String("Complete")) {
-            complete = true;
-            result.toCompleteSeconds = timer.nsecsElapsed() / 1e9;
-        }
-    });
-    // On the render thread. A frame shows "Complete" when its scene was taken over
-    // (synchronized, with this thread held) after the run completed; a frame being
-    // drawn at that moment does not, so its swap does not count.
-    std::atomic<bool> syncedAfterComplete = false;
-    std::atomic<qint64> paintedNs = -1;
-    const QMetaObject::Connection syncing = QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window,
-        [&] {
-            if (complete)
-                syncedAfterComplete = true;
-        },
-        Qt::DirectConnection);
-    const QMetaObject::Connection painting = QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            qint64 none = -1;
-            if (syncedAfterComplete)
-                paintedNs.compare_exchange_strong(none, timer.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-    timer.start();
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-    ServedRun::waitFor([&] { return paintedNs >= 0 || (!card->running() && card->statusFailed()); }, 60'000);
-    QObject::disconnect(watching);
-    QObject::disconnect(syncing);
-    QObject::disconnect(painting);
-    if (paintedNs >= 0)
-        result.toPaintedSeconds = paintedNs / 1e9;
-    if (card->statusFailed())
-        qCritical("the run failed: %s", qPrintable(card->statusText()));
-    return result;
-}
 
 /// Seconds for curl to fetch the five files one after another and the tool to run, or
 /// -1 when either failed.
@@ -159,12 +97,12 @@ int main(int argc, char *argv[]) {
     for (int round = 0; round < rounds; ++round) {
         page.store().commandFlashProvider()->clear();
         settle(300);
-        QQuickItem *button = findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
+        QQuickItem *button = StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
         if (!button || !button->isEnabled() || !card->startEnabled()) {
             qCritical("the card does not offer start");
             return 1;
         }
-        const PageRun run = pressStart(page, card, button);
+        const StartPress::PageRun run = StartPress::pressStart(page, card, button);
         if (run.toCompleteSeconds < 0 || run.toPaintedSeconds < 0) {
             qCritical("the run did not reach \"Complete\"");
             return 1;
@@ -184,7 +122,10 @@ int main(int argc, char *argv[]) {
     const double completeMs = median(toComplete) * 1000;
     const double paintedMs = median(toPainted) * 1000;
     const double floorMs = median(floors) * 1000;
-    reportFigure(QStringLiteral("Flash run, start pressed to \"Complete\" (median of %1)").arg(rounds), completeMs,
+    reportFigure(QStringLiteral("Flash run in the program's window (in the bench process), start pressed to "
+                                "\"Complete\" (median of %1)")
+                     .arg(rounds),
+                 completeMs,
                  QStringLiteral("ms"), QStringLiteral("-"), true);
     reportFigure(QStringLiteral("Flash run, start pressed to the frame showing \"Complete\" (median)"), paintedMs,
                  QStringLiteral("ms"), QStringLiteral("-"), true);

@@ -1,10 +1,11 @@
 // How long a line the flashing tool writes takes to be in the "Flash" page's log,
-// next to how long the same tool's line takes to cross a plain pipe read by `cat`,
-// in the same run. The tool (bench_stamped_lines, served in the flashing tool's place)
-// stamps each line with CLOCK_MONOTONIC as it writes it; the page's side is a whole run
-// started by the page's action card in the real window: the downloads, then "Install
-// Firmware" (process runner, line collector, publishing) with the running step's busy
-// indicator turning. A line counts as there when the log announces its new value.
+// next to how long the same tool's line takes to cross a plain pipe into a reader that
+// does nothing else (the floor: the same one pipe the program reads), in the same run.
+// The tool (bench_stamped_lines, served in the flashing tool's place) stamps each line
+// with CLOCK_MONOTONIC as it writes it; the page's side is a whole run started by the
+// page's action card in the real window: the downloads, then "Install Firmware"
+// (process runner, line collector, publishing) with the running step's busy indicator
+// turning. A line counts as there when the log announces its new value.
 // Rounds alternate between the two; figures are medians over the rounds.
 #include "ActionCardController.h"
 #include "BenchMeasures.h"
@@ -24,6 +25,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace BenchMeasures;
 
@@ -44,21 +47,40 @@ struct Latencies {
     double p99Ms() const { return percentile(ms, 0.99); }
 };
 
-/// The tool writes into a pipe that `cat` reads; this process reads what cat passes on.
-Latencies throughCat() {
+/// The tool writes into a pipe that this process reads at once, blocked on it: one
+/// process and one pipe, as the program has, with nothing else to do.
+Latencies throughAPipe() {
     Latencies result;
-    const QByteArray command = "'" + QByteArray(TESSARO_BENCH_STAMPED_LINES) + "' | cat";
-    FILE *pipe = popen(command.constData(), "r");
-    if (!pipe)
+    int ends[2];
+    if (pipe(ends) != 0)
         return result;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return result;
+    }
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        execl(TESSARO_BENCH_STAMPED_LINES, TESSARO_BENCH_STAMPED_LINES, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    FILE *lines = fdopen(ends[0], "r");
     char line[256];
-    while (std::fgets(line, sizeof line, pipe)) {
+    while (lines && std::fgets(line, sizeof line, lines)) {
         const qint64 now = monotonicNs();
         const qint64 stamp = std::strtoll(line, nullptr, 10);
         if (stamp > 0)
             result.ms.push_back((now - stamp) / 1e6);
     }
-    pclose(pipe);
+    if (lines)
+        std::fclose(lines);
+    else
+        close(ends[0]);
+    waitpid(child, nullptr, 0);
     return result;
 }
 
@@ -144,17 +166,17 @@ int main(int argc, char *argv[]) {
     ActionCardController *card = setup.card();
     settle(1000);
 
-    std::vector<double> pageMedians, pageP99s, catMedians, catP99s, frameRates;
+    std::vector<double> pageMedians, pageP99s, pipeMedians, pipeP99s, frameRates;
     for (int round = 0; round < rounds; ++round) {
         if (!card->startEnabled()) {
             qCritical("the card does not offer start");
             return 1;
         }
         const PageRun viaPage = throughThePage(page, card);
-        const Latencies viaCat = throughCat();
+        const Latencies viaPipe = throughAPipe();
         if (viaPage.latencies.ms.size() != size_t(linesPerRound) ||
-            viaCat.ms.size() != size_t(linesPerRound)) {
-            qCritical("lines lost: page %zu, cat %zu of %d", viaPage.latencies.ms.size(), viaCat.ms.size(),
+            viaPipe.ms.size() != size_t(linesPerRound)) {
+            qCritical("lines lost: page %zu, bare pipe %zu of %d", viaPage.latencies.ms.size(), viaPipe.ms.size(),
                       linesPerRound);
             return 1;
         }
@@ -165,13 +187,13 @@ int main(int argc, char *argv[]) {
         pageMedians.push_back(viaPage.latencies.medianMs());
         pageP99s.push_back(viaPage.latencies.p99Ms());
         frameRates.push_back(viaPage.framesPerSecond);
-        catMedians.push_back(viaCat.medianMs());
-        catP99s.push_back(viaCat.p99Ms());
+        pipeMedians.push_back(viaPipe.medianMs());
+        pipeP99s.push_back(viaPipe.p99Ms());
         settle(300);
     }
 
     const double pageMedian = median(pageMedians);
-    const double catMedian = median(catMedians);
+    const double pipeMedian = median(pipeMedians);
     reportFigure(
         QStringLiteral("tool line to the page's log, indicator turning, median (10,000 lines, median of %1)")
             .arg(rounds),
@@ -180,11 +202,11 @@ int main(int argc, char *argv[]) {
                  QStringLiteral("-"), true);
     reportFigure(QStringLiteral("frames drawn per second while the lines came (median)"), median(frameRates),
                  QStringLiteral("frames/s"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("tool line through a pipe read by cat, median"), catMedian,
+    reportFigure(QStringLiteral("tool line through a bare pipe to a blocked reader (the floor), median"),
+                 pipeMedian, QStringLiteral("ms"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("tool line through a bare pipe to a blocked reader, p99"), median(pipeP99s),
                  QStringLiteral("ms"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("tool line through a pipe read by cat, p99"), median(catP99s),
-                 QStringLiteral("ms"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("line latency, page / cat (medians)"),
-                 catMedian > 0 ? pageMedian / catMedian : 0, QStringLiteral("x"), QStringLiteral("-"), true);
+    reportFigure(QStringLiteral("line latency, page / bare pipe (medians)"),
+                 pipeMedian > 0 ? pageMedian / pipeMedian : 0, QStringLiteral("x"), QStringLiteral("-"), true);
     return 0;
 }

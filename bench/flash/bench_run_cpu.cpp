@@ -1,6 +1,9 @@
 // CPU time over 10 s while a run on the "Flash" page waits on a flashing tool that
 // prints nothing, next to the same window idle on the same page, in one process.
-// Rounds alternate idle and waiting; figures are medians.
+// Rounds alternate idle and waiting; figures are medians. The window is the program's
+// own (its QML, Store and steps) made inside this process, not the shipped program
+// started apart: the bench's own code sleeps while it measures, and the servers run
+// in a process of their own, so the process's CPU is the window's.
 //
 // The run is the real one, started by the page's action card: "Download Files" and
 // "Download Tools" fetch small images and the stand-in tool from a loopback server,
@@ -126,10 +129,15 @@ int main(int argc, char *argv[]) {
     reportFigure(
         QStringLiteral("CPU over 10 s idle on the Flash page, same window (median of %1)").arg(rounds),
         idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (median of %1)").arg(rounds),
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process "
+                                "(median of %1)")
+                     .arg(rounds),
                  waitingCpu, QStringLiteral("s"), QStringLiteral("<= 1.5"), waitingCpu <= 1.5);
     const double worstCpu = *std::max_element(waiting.begin(), waiting.end());
-    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool (worst of %1)").arg(rounds), worstCpu,
+    reportFigure(QStringLiteral("CPU over 10 s, run waiting on a silent tool, window in the bench process "
+                                "(worst of %1)")
+                     .arg(rounds),
+                 worstCpu,
                  QStringLiteral("s"), QStringLiteral("<= 1.5"), worstCpu <= 1.5);
     const double frameRate = median(waitingFrameRate);
     reportFigure(QStringLiteral("frames drawn per second while waiting (median)"), frameRate,
@@ -142,7 +150,9 @@ int main(int argc, char *argv[]) {
             perFrame.push_back(waiting[i] * 1000 / (waitingFrameRate[i] * measureMs / 1000.0));
     reportFigure(QStringLiteral("CPU per frame drawn while waiting (median)"), median(perFrame),
                  QStringLiteral("ms"), QStringLiteral("-"), true);
-    reportFigure(QStringLiteral("CPU waiting / idle"), idleCpu > 0 ? waitingCpu / idleCpu : 0,
-                 QStringLiteral("x"), QStringLiteral("-"), true);
+    // The idle page costs next to nothing (a few ten-thousandths of a second), so a
+    // ratio to it says nothing; the difference is what the wait itself adds.
+    reportFigure(QStringLiteral("CPU over 10 s that the wait adds to the idle page (median waiting - median idle)"),
+                 waitingCpu - idleCpu, QStringLiteral("s"), QStringLiteral("-"), true);
     return 0;
 }

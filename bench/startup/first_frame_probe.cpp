@@ -3,8 +3,10 @@
 // the reference window are measured the same way, unmodified.
 //
 // The moment is taken right after the first buffer swap returns (GLX or EGL, whichever
-// the platform uses) and written, with VmRSS, to the file named by
-// TESSARO_BENCH_FIRST_FRAME_FILE as "<CLOCK_MONOTONIC ns> <VmRSS KiB>".
+// the platform uses) and written, with VmRSS and the process's own memory (Private_Dirty
+// of smaps_rollup: what no other process shares, unlike the 50-odd MiB of driver code
+// every GL program maps), to the file named by TESSARO_BENCH_FIRST_FRAME_FILE as
+// "<CLOCK_MONOTONIC ns> <VmRSS KiB> <Private_Dirty KiB>".
 // With TESSARO_BENCH_SWAP_COUNT_FILE set, the number of swaps so far is written there
 // as well, at most every 100 ms, so a reader can tell how many frames a span drew.
 // With TESSARO_BENCH_LAST_FRAME_FILE set, every swap writes its moment there as
@@ -25,12 +27,13 @@ namespace {
 
 std::atomic_flag reported = ATOMIC_FLAG_INIT;
 
-long residentKiB() {
+/// The value in kB of the first line of `file` that `format` (e.g. "VmRSS: %ld kB") reads.
+long procFigureKiB(const char *file, const char *format) {
     long kib = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+    if (FILE *status = std::fopen(file, "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            if (std::sscanf(line, format, &kib) == 1)
                 break;
         std::fclose(status);
     }
@@ -53,8 +56,9 @@ void reportFirstFrame() {
     // Written aside and renamed, so the reader never sees half a line.
     const std::string partial = std::string(path) + ".partial";
     if (FILE *out = std::fopen(partial.c_str(), "w")) {
-        std::fprintf(out, "%lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                     residentKiB());
+        std::fprintf(out, "%lld %ld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                     procFigureKiB("/proc/self/status", "VmRSS: %ld kB"),
+                     procFigureKiB("/proc/self/smaps_rollup", "Private_Dirty: %ld kB"));
         std::fclose(out);
         std::rename(partial.c_str(), path);
     }

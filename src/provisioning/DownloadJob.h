@@ -21,6 +21,7 @@
 class CommandLog;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkReply;
 class QUrl;
 class StreamedFileWrite;
 
@@ -78,6 +79,10 @@ public:
     /// Told how far the step is whenever the figure changes.
     void setProgressReport(ProgressReport report) { m_reportProgress = std::move(report); }
 
+    /// Requests go through this client (owned elsewhere, shared with other downloads)
+    /// rather than one of the job's own. Set before start().
+    void setNetwork(QNetworkAccessManager *network);
+
     void start();
 
 private:
@@ -110,7 +115,11 @@ private:
     ActionItem::Completion m_done;
     std::chrono::milliseconds m_idleTimeout{0};
 
-    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;
+    /// Whether an answer said "Connection: close": the server keeps no connection to reuse.
+    bool m_serverClosesConnections = false;
+    /// The answer now coming, until it has finished or been refused.
+    QPointer<QNetworkReply> m_reply;
     qsizetype m_next = 0;
     /// Looked up at the first 200 answer and reused for the rest of the run.
     QString m_directory;

@@ -28,6 +28,7 @@ void startDownload(const StepServices &services, StepRuns *runs, const StepConte
     }
     auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, services.platform,
                                 services.supportDirectory, std::move(done), runs);
+    job->setNetwork(runs->network());
     job->setIdleTimeout(settings.networkIdleTimeout());
     job->setProgressReport(context.progress);
     job->start();

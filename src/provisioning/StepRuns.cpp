@@ -3,6 +3,7 @@
 #include "FlasherRun.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 
 StepRuns::StepRuns(QObject *parent)
     : QObject(parent) {}
@@ -20,4 +21,10 @@ void StepRuns::shutDown(std::chrono::milliseconds grace) {
     for (FlasherRun *run : runs)
         run->waitUntilEnded(deadline);
     qDeleteAll(runs);
+}
+
+QNetworkAccessManager *StepRuns::network() {
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
 }

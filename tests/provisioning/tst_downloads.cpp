@@ -434,6 +434,27 @@ private slots:
                  (QStringList{"boot_app0.bin", "bootloader_dio_40m.bin", "firmware.bin", "partitions.bin"}));
     }
 
+    // Most servers keep a connection open for the next request, and to a far server
+    // every new one costs a TCP and a TLS handshake before its first byte. The images,
+    // the tool after them and the next run's images all come over the first connection.
+    void theRunsDownloadsShareOneConnection() {
+        Harness h;
+        QVERIFY(h.listening());
+        if (h.server().behindTlsFront())
+            QSKIP("the server counts the TLS front's connections to it, not the client's");
+        h.server().setKeepsConnectionsAlive(true);
+        QMap<QByteArray, Response> routes = newImageRoutes();
+        routes.insert("/utils/linux/flasher", Response::ok("tool"));
+        h.server().setRoutes(routes);
+        for (const QString step : {"Download Files", "Download Tools", "Download Files"}) {
+            const auto outcome = h.run(step);
+            QVERIFY(outcome);
+            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+        }
+        QCOMPARE(h.server().requests().size(), 9);
+        QCOMPARE(h.server().connectionsAccepted(), 1);
+    }
+
     void theFirstLineIsWrittenQuietlyBeforeAnyWait() {
         Harness h;
         QVERIFY(h.listening());

@@ -369,6 +369,7 @@ QList<QByteArray> HttpsTestServer::requestedPaths() const {
 }
 
 void HttpsTestServer::accept(QTcpSocket *socket) {
+    ++m_connectionsAccepted;
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -435,18 +436,28 @@ void HttpsTestServer::readFrom(QTcpSocket *socket) {
     if (buffer.size() - (headerEnd + 4) < contentLength)
         return; // the body is still on its way
     request.body = buffer.mid(headerEnd + 4, contentLength);
+    const QByteArray next = buffer.mid(headerEnd + 4 + contentLength);
     m_buffers.remove(socket);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
 
     m_requests.append(request);
     emit requestReceived(request);
-    answer(socket, request);
+    if (!answer(socket, request))
+        return;
+    // Kept open: the next request may have come with this one or come later.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    if (!next.isEmpty()) {
+        m_buffers.insert(socket, next);
+        readFrom(socket);
+    }
 }
 
-void HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
+bool HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
     const Response response = m_handler(request);
     if (response.hang)
-        return;
+        return false;
+    const bool keepAlive = m_keepsConnectionsAlive && !response.generatedBodyBytes && !response.announcedLength &&
+                           !response.cutAfterBodyBytes && response.pieces <= 1;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status);
     if (!response.reason.isEmpty())
         head += ' ' + response.reason;
@@ -458,25 +469,28 @@ void HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
         head +=
             "Content-Length: " + QByteArray::number(response.announcedLength.value_or(response.body.size())) +
             "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
     if (response.generatedBodyBytes) {
         sendGenerated(socket, *response.generatedBodyBytes);
-        return;
+        return false;
     }
     if (response.cutAfterBodyBytes) {
         socket->write(response.body.left(*response.cutAfterBodyBytes));
         socket->flush();
         socket->abort();
-        return;
+        return false;
     }
     if (response.pieces > 1) {
         sendInPieces(socket, response);
-        return;
+        return false;
     }
     socket->write(response.body);
+    if (keepAlive)
+        return true;
     if (!response.announcedLength)
         socket->disconnectFromHost();
+    return false;
 }
 
 void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes) {

@@ -116,6 +116,13 @@ public:
     /// Offer "h2" and "http/1.1" during the TLS handshake, not only "http/1.1".
     void setOffersHttp2(bool offers);
 
+    /// Keep each connection open after an answer whose body is sent whole with its
+    /// length ("Connection: keep-alive"), for the client's next request, as most servers
+    /// do. By default every answer says "Connection: close".
+    void setKeepsConnectionsAlive(bool keeps) { m_keepsConnectionsAlive = keeps; }
+    /// Connections accepted so far.
+    int connectionsAccepted() const { return m_connectionsAccepted; }
+
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     /// Convenience: a fixed answer per path; unknown paths get 404.
     void setRoutes(const QMap<QByteArray, Response> &routes);
@@ -137,7 +144,8 @@ private:
     void takeConnectionsOf(QTcpServer *server);
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const Request &request);
+    /// Answers; true when the connection stays open for another request.
+    bool answer(QTcpSocket *socket, const Request &request);
     void sendGenerated(QTcpSocket *socket, qint64 bytes);
     void sendInPieces(QTcpSocket *socket, const Response &response);
     bool startFront();
@@ -145,6 +153,8 @@ private:
     /// Behind the native TLS front (under Wine), and the front's port.
     bool m_fronted = false;
     bool m_offersHttp2 = false;
+    bool m_keepsConnectionsAlive = false;
+    int m_connectionsAccepted = 0;
     quint16 m_frontPort = 0;
     QMap<QTcpSocket *, QByteArray> m_frontProtocols;
 

@@ -57,6 +57,13 @@ QtObject {
     // in a GUI program Qt.application is the Qt Quick one, which has it. (The directive
     // names no category: 6.4 calls this one "type", and 6.8 knows no such name.)
     readonly property string textFamily: dark ? Qt.application.font.family : "Roboto" // qmllint disable
+    // Weights between two of Roboto's faces (Light, Regular, Medium, Bold, Black) are
+    // drawn with the lighter one: 600 with Medium, 800 with Bold. Asked for by the face
+    // they are drawn with, such texts share that face's font engines and glyph cache
+    // rather than each weight having its own, and look the same. The dark theme's face
+    // may have the weights in between (Segoe UI has Semibold), so it keeps them.
+    readonly property int demiBoldWeight: dark ? Font.DemiBold : Font.Medium
+    readonly property int extraBoldWeight: dark ? Font.ExtraBold : Font.Bold
     readonly property string iconFamily: "Material Icons"
     readonly property string monoFamily: "Ubuntu Mono"
 }

@@ -158,7 +158,8 @@ Item {
             compare(part(card, "heading").font.weight, 700)
             compare(part(card, "readyText").text, "Ready to Flash")
             compare(part(card, "readyText").font.pixelSize, 22)
-            compare(part(card, "readyText").font.weight, 600)
+            // Semibold where the theme's face has it; Roboto draws 600 with its Medium face.
+            compare(part(card, "readyText").font.weight, Theme.dark ? Font.DemiBold : Font.Medium)
             verify(Qt.colorEqual(part(card, "statusFill").color, Theme.green))
             verify(Qt.colorEqual(part(card, "statusGlyph").color, "white"))
             compare(part(card, "statusGlyph").opacity, 1)

@@ -128,7 +128,7 @@ Rectangle {
                         text: "Progress"
                         font.family: Theme.textFamily
                         font.pixelSize: 30
-                        font.weight: 800
+                        font.weight: Theme.extraBoldWeight
                         color: Theme.bodyTextColor
                         // One height in both themes, whatever the face (Roboto's line
                         // is the taller): the same state scrolls the same way in either.

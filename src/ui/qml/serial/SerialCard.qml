@@ -206,7 +206,7 @@ Rectangle {
             objectName: "readyText"
             text: serial.readyText // qmllint disable unqualified
             font.pixelSize: 22
-            font.weight: 600
+            font.weight: Theme.demiBoldWeight
             Accessible.ignored: true
             SpokenText {
                 text: serial.readyText // qmllint disable unqualified
