@@ -472,7 +472,10 @@ bool HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
     if (response.generatedBodyBytes) {
-        sendGenerated(socket, *response.generatedBodyBytes);
+        // A body that its announced length ends is left for the client to close; one
+        // without a length, or shorter than announced, ends with the connection.
+        sendGenerated(socket, *response.generatedBodyBytes,
+                      response.announcedLength != response.generatedBodyBytes);
         return false;
     }
     if (response.cutAfterBodyBytes) {
@@ -493,14 +496,14 @@ bool HttpsTestServer::answer(QTcpSocket *socket, const Request &request) {
     return false;
 }
 
-void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes) {
+void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes, bool closeEndsTheBody) {
     // Topped up as the connection drains (counting what TLS has encrypted but not yet
     // sent), so a body of gigabytes never sits in memory or floods the event loop.
     static const qint64 piece = 256 * 1024;
     static const qint64 queued = 4 * 1024 * 1024;
     auto *tls = qobject_cast<QSslSocket *>(socket);
     auto left = std::make_shared<qint64>(bytes);
-    auto pump = [socket, tls, left] {
+    auto pump = [socket, tls, left, closeEndsTheBody] {
         if (*left < 0)
             return;
         auto pending = [&] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
@@ -511,7 +514,8 @@ void HttpsTestServer::sendGenerated(QTcpSocket *socket, qint64 bytes) {
         }
         if (*left == 0) {
             *left = -1;
-            socket->disconnectFromHost();
+            if (closeEndsTheBody)
+                socket->disconnectFromHost();
         }
     };
     auto written = [this, pump](qint64 count) {

@@ -146,7 +146,7 @@ private:
     void readFrom(QTcpSocket *socket);
     /// Answers; true when the connection stays open for another request.
     bool answer(QTcpSocket *socket, const Request &request);
-    void sendGenerated(QTcpSocket *socket, qint64 bytes);
+    void sendGenerated(QTcpSocket *socket, qint64 bytes, bool closeEndsTheBody);
     void sendInPieces(QTcpSocket *socket, const Response &response);
     bool startFront();
 
