@@ -21,7 +21,9 @@ fi
 [ "$toolchain_status" = 0 ] || exit 1
 host_qt=$("$root/scripts/windows-toolchain.sh" --print-dir)/host-qt
 
-"$root/scripts/install-deps.sh"
+# --windows: the toolchain's packages, among them the xcb libraries that the host Qt's
+# own xcb platform loads (libxcb-cursor0 and the others Debian's Qt 6.4 does not need).
+"$root/scripts/install-deps.sh" --windows
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Only this Qt may be found: Debian's own 6.4 is installed beside it.
