@@ -7,7 +7,7 @@
 // The floor, in the same run: curl fetching the same five files from the same server
 // one after another, then the same stand-in tool run directly and waited for. Rounds
 // alternate between the two; figures are medians.
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "CommandLog.h"
@@ -65,13 +65,13 @@ struct PageRun {
 };
 
 /// Presses the start button and waits for the run's end and the frame after it.
-PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem *button) {
+PageRun pressStart(FlashPageWindow &page, OperationRun *card, QQuickItem *button) {
     PageRun result;
     QQuickWindow *window = page.window();
     QElapsedTimer timer;
     // Read on the render thread as well.
     std::atomic<bool> complete = false;
-    const QMetaObject::Connection watching = QObject::connect(card, &ActionCardController::viewChanged, card, [&] {
+    const QMetaObject::Connection watching = QObject::connect(card, &OperationRun::changed, card, [&] {
         if (!complete && !card->running() && card->statusText() == QLatin1String("Complete")) {
             complete = true;
             result.toCompleteSeconds = timer.nsecsElapsed() / 1e9;
@@ -148,7 +148,7 @@ int main(int argc, char *argv[]) {
         return 1;
     FileServerProcess &server = setup.server();
     FlashPageWindow &page = setup.page();
-    ActionCardController *card = setup.card();
+    OperationRun *card = setup.card();
     const QString toolName = PlatformDescription::current().flasherFileName();
     if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"), toolScript) ||
         !ServedRun::writeFile(QDir(floorTarget.path()).filePath(toolName) + QStringLiteral(".script"), toolScript))

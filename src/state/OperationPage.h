@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLog.h"
+#include "OperationRun.h"
 #include "StepList.h"
 
 #include <QList>
@@ -8,7 +9,8 @@
 #include <QString>
 
 /// One operation page ("Flash", "Reset"): what its menu entry, its serial card and
-/// its action card show, and the log and steps it runs. Made once by the store.
+/// its action card show, the log and steps it runs, and its run of them, made with
+/// the page. Made once by the store.
 class OperationPage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT FINAL)
@@ -18,6 +20,8 @@ class OperationPage : public QObject {
     Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
     Q_PROPERTY(CommandLog *commandProvider READ commandProvider CONSTANT FINAL)
     Q_PROPERTY(StepList *actions READ actions CONSTANT FINAL)
+    /// The page's run of its steps, which the action card shows.
+    Q_PROPERTY(OperationRun *run READ run CONSTANT FINAL)
 
 public:
     struct Texts {
@@ -26,19 +30,30 @@ public:
         QString icon;
     };
 
-    /// The log and the steps must outlive the page.
-    OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, QObject *parent = nullptr);
+    /// What every page's run shares: the port selection, the in-progress flag, and where
+    /// a completion that outlived its run is reported (may be null).
+    struct RunCells {
+        Selection &serialProvider;
+        RunFlag &inProgProvider;
+        QIODevice *standardOutput;
+    };
+
+    /// The log, the steps and the cells must outlive the page.
+    OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, const RunCells &cells,
+                  QObject *parent = nullptr);
 
     QString title() const { return m_texts.title; }
     QString verb() const { return m_texts.verb; }
     QString icon() const { return m_texts.icon; }
     CommandLog *commandProvider() const { return m_commandProvider; }
     StepList *actions() const { return m_actions; }
+    OperationRun *run() const { return m_run; }
 
 private:
     Texts m_texts;
     CommandLog *m_commandProvider;
     StepList *m_actions;
+    OperationRun *m_run;
 };
 
 /// The operation pages in menu order, owned here: the page table, written once.

@@ -87,9 +87,13 @@ void MenuWrapperController::select(const QString &name) {
     if (m_selectedPage == name)
         return;
     m_selectedPage = name;
-    if (pageKind() == PageKind::FlashPage && m_operationPage != name) {
-        m_operationPage = name;
-        emit operationPageChanged();
+    if (OperationPage *shown = operationPageNamed(name)) {
+        // A page shown again opens on pending rows; its log keeps what it had.
+        shown->run()->reset();
+        if (m_operationPage != name) {
+            m_operationPage = name;
+            emit operationPageChanged();
+        }
     }
     emit pageChanged();
 }

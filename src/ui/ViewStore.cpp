@@ -19,12 +19,13 @@ ViewStore::ViewStore(const Parts &parts, QObject *parent)
     m_parts.flashActions->setParent(this);
     m_parts.resetActions->setParent(this);
     m_parts.accountProvider->setParent(this);
+    const OperationPage::RunCells cells{*m_serialProvider, *m_inProgProvider, m_parts.standardOutput};
     m_operationPages = new OperationPages(
         {
             new OperationPage({QStringLiteral("Flash"), QStringLiteral("Flashing"), Glyphs::flashPage()}, *m_flashLog,
-                              *m_parts.flashActions),
+                              *m_parts.flashActions, cells),
             new OperationPage({QStringLiteral("Reset"), QStringLiteral("Resetting"), Glyphs::resetPage()},
-                              *m_resetLog, *m_parts.resetActions),
+                              *m_resetLog, *m_parts.resetActions, cells),
         },
         this);
 }

@@ -1,9 +1,11 @@
+#include "OperationPage.h"
 #include "QmlTestEngine.h"
 #include "StepList.h"
 #include "TestStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -12,14 +14,15 @@
 #include <vector>
 
 // What the view tests drive from QML: writes into a command log (the log's writes are
-// C++ only) and three steps that complete when the test says so.
+// C++ only), three steps that complete when the test says so, and pages that run them.
 class ViewTestHelper : public QObject {
     Q_OBJECT
     Q_PROPERTY(StepList *steps READ steps CONSTANT)
 
 public:
-    explicit ViewTestHelper(QObject *parent = nullptr)
-        : QObject(parent) {
+    explicit ViewTestHelper(ViewStore &store, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_store(store) {
         for (const char *name : {"Download Files", "Download Tools", "Install Firmware"}) {
             const int position = int(m_held.size());
             m_held.emplace_back();
@@ -34,6 +37,18 @@ public:
     }
 
     StepList *steps() { return &m_steps; }
+    /// The page of that verb over the three steps and the Flash page's log, made once.
+    Q_INVOKABLE OperationPage *page(const QString &verb) {
+        OperationPage *&page = m_pages[verb];
+        if (!page) {
+            page = new OperationPage({QStringLiteral("Flash"), verb, QStringLiteral("\ue2c4")},
+                                     *m_store.operationPages()->named(QStringLiteral("Flash"))->commandProvider(),
+                                     m_steps, {*m_store.serialProvider(), *m_store.inProgProvider(), nullptr}, this);
+        }
+        return page;
+    }
+    /// What the page area does to a page shown again.
+    Q_INVOKABLE void resetRun(OperationPage *page) { page->run()->reset(); }
     Q_INVOKABLE void publish(CommandLog *log, const QString &line) { log->publish(line); }
     Q_INVOKABLE void publishMany(CommandLog *log, int count) {
         for (int i = 0; i < count; ++i)
@@ -57,7 +72,9 @@ public:
     }
 
 private:
+    ViewStore &m_store;
     StepList m_steps;
+    QHash<QString, OperationPage *> m_pages;
     std::vector<ActionItem::Completion> m_held;
     std::vector<ProgressReport> m_progress;
     int m_runs = 0;
@@ -71,7 +88,7 @@ public slots:
         // Each test file has an engine of its own; each gets a fresh Store and steps.
         m_stores.push_back(std::make_unique<TestStore>());
         prepareQmlTestEngine(engine, &m_stores.back()->store());
-        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ViewTestHelper(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("helper"), new ViewTestHelper(m_stores.back()->store(), engine));
     }
 
 private:

@@ -213,36 +213,37 @@ Item {
             verify(!entry("Test").ToolTip.visible);
         }
 
-        function test_switchKeepsEachLogAndRenewsTheActionCard() {
-            const flashCard = findChild(frame, "actionCard");
+        function test_switchKeepsEachLogAndShowsEachPagesRun() {
+            const card = findChild(frame, "actionCard");
             const serialCard = findChild(frame, "serialCard");
-            compare(flashCard.label, "Start Flashing");
-            compare(flashCard.actions, Store.flashActions);
-            compare(flashCard.commandProvider, Store.commandFlashProvider);
+            const flash = card.page;
+            compare(card.label, "Start Flashing");
+            compare(card.run, flash.run);
+            compare(flash.actions, Store.flashActions);
+            compare(flash.commandProvider, Store.commandFlashProvider);
 
             // As a finished run leaves the page.
             helper.publish(Store.commandFlashProvider, "> Completed Install Firmware");
             helper.markDone(Store.flashActions);
 
             select("Reset");
-            const resetCard = findChild(frame, "actionCard");
-            verify(resetCard !== flashCard);
+            compare(findChild(frame, "actionCard"), card);
             compare(findChild(frame, "serialCard"), serialCard);
             compare(serialCard.title, "Reset");
-            compare(resetCard.label, "Start Resetting");
-            compare(resetCard.actions, Store.resetActions);
-            compare(resetCard.commandProvider, Store.commandResetProvider);
+            compare(card.label, "Start Resetting");
+            compare(card.run, card.page.run);
+            compare(card.page.actions, Store.resetActions);
+            compare(card.page.commandProvider, Store.commandResetProvider);
             compare(Store.commandResetProvider.count, 0);
-            // Discarding the Flash card set its steps back to pending.
-            tryVerify(() => stepStates(Store.flashActions).every(state => state === ProgressCardState.Pending));
 
             Store.serialProvider.portName = "COM3";
             select("Flash");
-            const againCard = findChild(frame, "actionCard");
-            verify(againCard !== resetCard);
-            compare(againCard.commandProvider, Store.commandFlashProvider);
+            compare(card.page, flash);
+            compare(card.run, flash.run);
+            // Shown again, the Flash page's steps are pending; its log kept its lines.
+            verify(stepStates(Store.flashActions).every(state => state === ProgressCardState.Pending));
             compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
-            compare(findChild(againCard, "startButton").enabled, true);
+            compare(findChild(card, "startButton").enabled, true);
         }
 
         function progressList() {
