@@ -27,17 +27,17 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
 }
 
 OperationRun *FlashPageWindow::flashRun() const {
-    OperationPage *flash = m_store->operationPages()->named(QStringLiteral("Flash"));
+    OperationPage *flash = m_store->operationPages()->page(QStringLiteral("flash"));
     return m_window && flash ? flash->run() : nullptr;
 }
 
 std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
-    for (ActionItem *step : m_store->flashActions()->items()) {
+    for (ActionItem *step : m_store->operationPages()->page(QStringLiteral("flash"))->actions()->items()) {
         if (step->name() != stepName)
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store->serialProvider()->portName(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider()->portName(), m_store->operationPages()->page(QStringLiteral("flash"))->commandProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

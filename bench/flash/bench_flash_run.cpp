@@ -157,7 +157,7 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> toComplete, toPainted, floors;
     for (int round = 0; round < rounds; ++round) {
-        page.store().commandFlashProvider()->clear();
+        page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider()->clear();
         settle(300);
         QQuickItem *button = findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
         if (!button || !button->isEnabled() || !card->startEnabled()) {

@@ -81,7 +81,7 @@ struct PageRun {
 /// One whole run by the card; the latencies are those of the tool's stamped lines.
 PageRun throughThePage(FlashPageWindow &page, OperationRun *card) {
     PageRun result;
-    CommandLog *log = page.store().commandFlashProvider();
+    CommandLog *log = page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider();
     log->clear();
     qint64 firstNs = 0;
     qint64 lastNs = 0;

@@ -11,8 +11,9 @@ ViewStore::Parts build(const Services &services) {
     const ProvisioningSteps::StepIcons icons{Glyphs::downloadFiles(), Glyphs::downloadTool(), Glyphs::erase(),
                                              Glyphs::install()};
     return {
-        ProvisioningSteps::makeFlashActions(steps, icons, nullptr),
-        ProvisioningSteps::makeResetActions(steps, icons, nullptr),
+        [steps, icons](const QList<ProvisioningSteps::StepId> &ids) {
+            return ProvisioningSteps::makeSteps(steps, icons, ids, nullptr);
+        },
         new AccountProvider(services.settings(), services.standardOutput()),
         &services.portSource(),
         &services.adapterProbe(),

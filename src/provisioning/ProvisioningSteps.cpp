@@ -90,25 +90,30 @@ void append(StepList *list, const StepServices &services, StepRuns *runs, const 
         }));
 }
 
-StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {
-    auto *list = new StepList(parent);
-    auto *runs = new StepRuns(list);
-    append(list, services, runs, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
-    append(list, services, runs, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
-    if (withErase)
-        append(list, services, runs, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
-    append(list, services, runs, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
-    return list;
-}
-
 } // namespace
 
-StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
-    return makeList(services, icons, false, parent);
-}
-
-StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
-    return makeList(services, icons, true, parent);
+StepList *makeSteps(const StepServices &services, const StepIcons &icons, const QList<StepId> &steps,
+                    QObject *parent) {
+    auto *list = new StepList(parent);
+    auto *runs = new StepRuns(list);
+    for (StepId step : steps) {
+        switch (step) {
+        case StepId::DownloadFiles:
+            append(list, services, runs, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
+            break;
+        case StepId::DownloadTools:
+            append(list, services, runs, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
+            break;
+        case StepId::EraseChip:
+            append(list, services, runs, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
+            break;
+        case StepId::InstallFirmware:
+            append(list, services, runs, QStringLiteral("Install Firmware"), icons.installFirmware,
+                   &installFirmware);
+            break;
+        }
+    }
+    return list;
 }
 
 } // namespace ProvisioningSteps

@@ -3,12 +3,13 @@
 #include "ActionItem.h"
 #include "StepServices.h"
 
+#include <QList>
 #include <QString>
 
 class QObject;
 class StepList;
 
-/// The provisioning steps and the two pages' lists of them. A list is built with the
+/// The provisioning steps and the pages' lists of them. A list is built with the
 /// services its steps need bound in; a run gets only the selected port and the page's
 /// log. The downloads and tool runs a list starts belong to its StepRuns, a child of
 /// the list, so that they end with it.
@@ -22,9 +23,16 @@ struct StepIcons {
     QString installFirmware;
 };
 
-/// "Download Files", "Download Tools", "Install Firmware".
-StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent);
-/// As the flash list, with "Erase Chip" before "Install Firmware".
-StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent);
+/// The steps a page can run.
+enum class StepId {
+    DownloadFiles,    ///< "Download Files": the four firmware images
+    DownloadTools,    ///< "Download Tools": the flashing tool for this platform
+    EraseChip,        ///< "Erase Chip": the whole flash, with the tool
+    InstallFirmware,  ///< "Install Firmware": the four images, with the tool
+};
+
+/// A list of those steps, in that order, with one StepRuns of its own.
+StepList *makeSteps(const StepServices &services, const StepIcons &icons, const QList<StepId> &steps,
+                    QObject *parent);
 
 } // namespace ProvisioningSteps

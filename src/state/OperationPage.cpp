@@ -16,9 +16,9 @@ OperationPages::OperationPages(QList<OperationPage *> pages, QObject *parent)
         page->setParent(this);
 }
 
-OperationPage *OperationPages::named(const QString &title) const {
+OperationPage *OperationPages::page(const QString &id) const {
     for (OperationPage *page : m_pages) {
-        if (page->title() == title)
+        if (page->id() == id)
             return page;
     }
     return nullptr;

@@ -56,7 +56,7 @@ StepOutcome outcomeFor(QChar letter) {
 class Fixture {
 public:
     explicit Fixture(const QString &outcomes, ScriptedStep::Timing timing = ScriptedStep::Timing::Later)
-        : tester(store().commandFlashProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
+        : tester(store().operationPages()->page(QStringLiteral("flash"))->commandProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
         for (int i = 0; i < outcomes.size(); ++i) {
             auto step = std::make_unique<ScriptedStep>();
             step->name = QStringLiteral("Step %1").arg(QChar(u'A' + i));
@@ -96,7 +96,7 @@ public:
     }
 
     Store &store() { return testStore.store(); }
-    CommandLog *log() { return store().commandFlashProvider(); }
+    CommandLog *log() { return store().operationPages()->page(QStringLiteral("flash"))->commandProvider(); }
 
     QStringList rows() const {
         QStringList names;

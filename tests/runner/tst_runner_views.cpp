@@ -41,8 +41,8 @@ public:
     Q_INVOKABLE OperationPage *page(const QString &verb) {
         OperationPage *&page = m_pages[verb];
         if (!page) {
-            page = new OperationPage({QStringLiteral("Flash"), verb, QStringLiteral("\ue2c4")},
-                                     *m_store.operationPages()->named(QStringLiteral("Flash"))->commandProvider(),
+            page = new OperationPage({verb.toLower(), QStringLiteral("Flash"), verb},
+                                     *m_store.operationPages()->page(QStringLiteral("flash"))->commandProvider(),
                                      m_steps, {*m_store.serialProvider(), *m_store.inProgProvider(), nullptr}, this);
         }
         return page;

@@ -40,8 +40,8 @@ private slots:
     void eachPageHasItsOwnLog() {
         TestStore fixture;
         Store &store = fixture.store();
-        store.commandFlashProvider()->publish(QStringLiteral("flash"));
-        QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
+        store.operationPages()->page(QStringLiteral("flash"))->commandProvider()->publish(QStringLiteral("flash"));
+        QCOMPARE(store.operationPages()->page(QStringLiteral("reset"))->commandProvider()->lines(), QStringList{});
     }
 
     // Tests of the provider itself renew within seconds; the program's must wait two minutes.

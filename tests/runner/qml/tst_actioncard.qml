@@ -35,7 +35,7 @@ Item {
 
         function init() {
             Store.serialProvider.portName = "";
-            Store.commandFlashProvider.clear();
+            Store.operationPages.page("flash").commandProvider.clear();
             PageStorage.clear();
         }
 
@@ -75,7 +75,7 @@ Item {
             ];
         }
         function test_buttonShapes(data) {
-            helper.publish(Store.commandFlashProvider, "a line, so that Clear shows");
+            helper.publish(Store.operationPages.page("flash").commandProvider, "a line, so that Clear shows");
             const card = createTemporaryObject(cardComponent, root);
             waitForRendering(card);
             const frame = data.frame ? findChild(card, data.frame) : card;
@@ -137,7 +137,7 @@ Item {
             compare(rowStates(card), [ProgressCardState.InProgress, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
             verify(status.Accessible.ignored);
-            compare(Store.commandFlashProvider.count, 1);
+            compare(Store.operationPages.page("flash").commandProvider.count, 1);
 
             helper.finish(0, true);
             compare(rowStates(card), [ProgressCardState.Done, ProgressCardState.InProgress, ProgressCardState.Pending]);
@@ -239,7 +239,7 @@ Item {
             compare(rowStates(card), [ProgressCardState.Pending, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(findChild(card, "statusRow").stepState, ProgressCardState.Pending);
             compare(findChild(card, "statusRow").title, "Complete");
-            compare(Store.commandFlashProvider.count, 4); // the log outlives the run's rows
+            compare(Store.operationPages.page("flash").commandProvider.count, 4); // the log outlives the run's rows
         }
     }
 }

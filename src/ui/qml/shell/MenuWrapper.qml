@@ -57,7 +57,7 @@ Item {
                     expanded: controller.menuExpanded // qmllint disable unqualified
                 }
             }
-            onPageSelected: name => controller.select(name)
+            onPageSelected: id => controller.select(id)
             onToggleRequested: controller.toggle()
         }
 
