@@ -124,9 +124,9 @@ void FlasherRun::start() {
     }
     // The figure weighs each image by the flash it takes, known before the tool says a word.
     QList<FlasherProgress::Image> images;
-    for (const FlasherCommand::Image &image : FlasherCommand::installedImages())
+    for (const FirmwareImage &image : FlasherCommand::installedImages())
         images.append(
-            {image.offset,
+            {image.flashAddress,
              quint64(QFileInfo(m_services.platform.join(directory.value(), image.fileName)).size())});
     m_progress = FlasherProgress(images);
     launch(FlasherCommand::install(m_services.platform, directory.value(), m_portName));

@@ -3,9 +3,9 @@
 #include "CommandLog.h"
 #include "CompleteLater.h"
 #include "DownloadJob.h"
+#include "FirmwareImages.h"
 #include "FlasherRun.h"
 #include "PlatformDescription.h"
-#include "ProvisioningFiles.h"
 #include "Settings.h"
 #include "StepList.h"
 #include "StepRuns.h"
@@ -38,17 +38,10 @@ void downloadFiles(const StepServices &services, StepRuns *runs, const StepConte
                    ActionItem::Completion done) {
     if (context.log)
         context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
-    startDownload(services, runs, context,
-                  {
-                      {QStringLiteral("/firmware.bin"), ProvisioningFiles::firmware(), {}},
-                      {QStringLiteral("/bootloaders/boot_app0.bin"), ProvisioningFiles::bootApp(),
-                       QStringLiteral("Starting boot partition download...")},
-                      {QStringLiteral("/bootloaders/bootloader_dio_40m.bin"), ProvisioningFiles::bootloader(),
-                       QStringLiteral("Starting bootloader download...")},
-                      {QStringLiteral("/bootloaders/partitions.bin"), ProvisioningFiles::partitions(),
-                       QStringLiteral("Starting partitions download...")},
-                  },
-                  std::move(done));
+    QList<DownloadRequest> requests;
+    for (const FirmwareImage &image : firmwareImages())
+        requests.append({image.serverPath, image.fileName, image.announcement});
+    startDownload(services, runs, context, std::move(requests), std::move(done));
 }
 
 /// Fetches the flashing tool for this platform into the support directory.
