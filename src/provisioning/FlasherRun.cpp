@@ -1,7 +1,6 @@
 #include "FlasherRun.h"
 
 #include "CommandLog.h"
-#include "CompleteLater.h"
 #include "FlasherAdvice.h"
 #include "FlasherCommand.h"
 #include "HeldFile.h"
@@ -214,7 +213,6 @@ void FlasherRun::finish(StepOutcome outcome) {
     ActionItem::Completion done = std::move(m_done);
     m_done = nullptr;
     deleteLater();
-    // Deferred, because a tool that cannot start may be reported while start() runs.
     if (done)
-        completeLater(std::move(done), std::move(outcome));
+        done(std::move(outcome));
 }

@@ -15,14 +15,6 @@ class StepList;
 /// the list, so that they end with it.
 namespace ProvisioningSteps {
 
-/// The glyph each step shows beside its name; the views' icon font is not ours to know.
-struct StepIcons {
-    QString downloadFiles;
-    QString downloadTools;
-    QString eraseChip;
-    QString installFirmware;
-};
-
 /// The steps a page can run.
 enum class StepId {
     DownloadFiles,    ///< "Download Files": the four firmware images
@@ -31,8 +23,9 @@ enum class StepId {
     InstallFirmware,  ///< "Install Firmware": the four images, with the tool
 };
 
-/// A list of those steps, in that order, with one StepRuns of its own.
-StepList *makeSteps(const StepServices &services, const StepIcons &icons, const QList<StepId> &steps,
-                    QObject *parent);
+/// A list of those steps, in that order, with one StepRuns of its own. Each item's key
+/// (ActionItem::key) is the step's: "downloadFiles", "downloadTools", "eraseChip",
+/// "installFirmware"; the views pick its glyph by it.
+StepList *makeSteps(const StepServices &services, const QList<StepId> &steps, QObject *parent);
 
 } // namespace ProvisioningSteps

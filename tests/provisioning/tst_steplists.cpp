@@ -38,7 +38,7 @@ private slots:
                                            {"Install Firmware", Glyphs::install()}};
         for (const StepList *list : {steps(t, "flash"), steps(t, "reset")})
             for (const ActionItem *item : list->items())
-                QCOMPARE(item->icon(), icons.value(item->name()));
+                QCOMPARE(Glyphs::ofStep(item->key()), icons.value(item->name()));
         QCOMPARE(QSet<QString>(icons.cbegin(), icons.cend()).size(), icons.size());
     }
 

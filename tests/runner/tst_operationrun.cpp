@@ -64,7 +64,7 @@ public:
             step->timing = timingFor(outcomes.at(i), timing);
             step->ownLines = {step->name + QStringLiteral(" working")};
             ScriptedStep *script = step.get();
-            steps.append(new ActionItem(step->name, QStringLiteral("\ue2c4"),
+            steps.append(new ActionItem(QStringLiteral("scripted"), step->name,
                                         [script](const StepContext &context, ActionItem::Completion done) {
                                             ++script->runs;
                                             script->progress = context.progress;
@@ -427,7 +427,7 @@ private slots:
     // are written out here, so that a slower or a faster pace fails.
     void progressReachesTheViewsAtAPace() {
         constexpr qint64 interval = 100; // ms
-        ActionItem item(QStringLiteral("Install Firmware"), QStringLiteral("\ue2c4"), {});
+        ActionItem item(QStringLiteral("installFirmware"), QStringLiteral("Install Firmware"), {});
         QSignalSpy shown(&item, &ActionItem::progressChanged);
         QElapsedTimer burst;
         burst.start();

@@ -27,7 +27,7 @@ public:
             const int position = int(m_held.size());
             m_held.emplace_back();
             m_progress.emplace_back();
-            m_steps.append(new ActionItem(QString::fromLatin1(name), QStringLiteral("\ue2c4"),
+            m_steps.append(new ActionItem(QStringLiteral("downloadFiles"), QString::fromLatin1(name),
                                           [this, position](const StepContext &context, ActionItem::Completion done) {
                                               ++m_runs;
                                               m_held[position] = std::move(done);

@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, spokenStep);
         QCOMPARE(ProgressCardState::toString(value), text);
-        ActionItem step(QStringLiteral("Download Files"), QString(), {});
+        ActionItem step(QStringLiteral("downloadFiles"), QStringLiteral("Download Files"), {});
         QSignalSpy spy(&step, &ActionItem::stateChanged);
         step.setState(value);
         QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), spokenStep);
@@ -87,7 +87,7 @@ private slots:
     }
 
     void stepNeverRunIsSpokenPending() {
-        const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
+        const ActionItem step(QStringLiteral("eraseChip"), QStringLiteral("Erase Chip"), {});
         QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), QStringLiteral("Erase Chip, pending"));
     }
 };

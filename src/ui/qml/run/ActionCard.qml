@@ -153,7 +153,7 @@ Rectangle {
                             isStep: true
                             onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
                             leading: GlyphText {
-                                text: stepRow.modelData.icon
+                                text: Glyphs.step(stepRow.modelData.key)
                                 font.pixelSize: 30
                                 color: Theme.stepTextColor
                             }
