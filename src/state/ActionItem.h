@@ -48,10 +48,8 @@ public:
     QString key() const { return m_key; }
     QString name() const { return m_name; }
 
-    /// None until the step is first run.
-    std::optional<ProgressCardState::Value> state() const { return m_state; }
     void setState(ProgressCardState::Value state);
-    /// The state as shown: none counts as pending.
+    /// The state as shown: a step not run yet shows pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
 
     /// The step's progress as the views have it: a new figure reaches them at most
@@ -74,6 +72,7 @@ private:
     QString m_key;
     QString m_name;
     RunFunction m_run;
+    /// None until the step is first run.
     std::optional<ProgressCardState::Value> m_state;
 
     std::optional<int> m_progress;

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE_NE(flash->at(0), steps(t, "reset")->at(0));
         for (const StepList *list : {flash, steps(t, "reset")})
             for (const ActionItem *item : list->items())
-                QVERIFY(!item->state().has_value());
+                QCOMPARE(item->displayState(), ProgressCardState::pending);
     }
 };
 
