@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Account
 import Tessaro.Effects
 import Tessaro.Atoms
 

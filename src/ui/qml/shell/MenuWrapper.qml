@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Shell
 import Tessaro.Account
 
 // The main frame: the navigation menu on the left, the selected page on the right,
