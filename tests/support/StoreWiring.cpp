@@ -6,7 +6,7 @@
 #include "ViewStore.h"
 
 void wire(LoginFormController &form, ViewStore &store) {
-    form.setProvider(store.accountProvider());
+    form.setAccountProvider(store.accountProvider());
     form.setStandardOutput(store.standardOutput());
 }
 

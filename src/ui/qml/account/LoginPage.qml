@@ -36,7 +36,7 @@ Item {
 
     LoginFormController {
         id: form
-        provider: Store.accountProvider
+        accountProvider: Store.accountProvider
         standardOutput: Store.standardOutput
     }
 
