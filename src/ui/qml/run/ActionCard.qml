@@ -55,10 +55,12 @@ Rectangle {
                 // opens where it was left.
                 readonly property string storageKey: card.label + "listView"
                 property bool restored: false
-                // Another page's rows: its own place is restored once they are laid out.
+                // Another page's rows: its own place is restored once they are laid out,
+                // which may have happened before the key changed or may come after.
                 onStorageKeyChanged: {
                     restored = false
-                    rowsLaidOut = false
+                    rowsLaidOut = progressColumn.width > 0 && stepRows.count === card.run.steps.length
+                    restore()
                 }
                 // A card that replaces another in place is first laid out without a
                 // width, which leaves its rows out of the column: a place restored then
