@@ -201,7 +201,7 @@ int main(int argc, char *argv[]) {
             visible: true
             Console {
                 anchors.fill: parent
-                commandProvider: Store.commandFlashProvider
+                commandProvider: Store.operationPages.page("flash").commandProvider
             }
         })",
                       QUrl::fromLocalFile(QStringLiteral("console_flood.qml")));
@@ -216,14 +216,14 @@ int main(int argc, char *argv[]) {
     qInfo("platform %s, graphics api %d", qPrintable(QGuiApplication::platformName()),
           int(window->rendererInterface()->graphicsApi()));
 
-    const Flood shortLog = repeatedFlood(store.commandFlashProvider(), 1'000, clock);
-    const Flood longLog = repeatedFlood(store.commandFlashProvider(), 100'000, clock);
+    const Flood shortLog = repeatedFlood(store.operationPages()->page(QStringLiteral("flash"))->commandProvider(), 1'000, clock);
+    const Flood longLog = repeatedFlood(store.operationPages()->page(QStringLiteral("flash"))->commandProvider(), 100'000, clock);
     const double peak = peakMemoryMiB();
 
     const double longLineMiB = qEnvironmentVariableIsSet("TESSARO_BENCH_LONG_LINE_MIB")
                                    ? qEnvironmentVariable("TESSARO_BENCH_LONG_LINE_MIB").toDouble()
                                    : 10.0;
-    const LongLine longOne = longLine(store.commandFlashProvider(), qsizetype(longLineMiB * 1024 * 1024), clock);
+    const LongLine longOne = longLine(store.operationPages()->page(QStringLiteral("flash"))->commandProvider(), qsizetype(longLineMiB * 1024 * 1024), clock);
 
     const double ratio = std::max(shortLog.linesPerSecond, longLog.linesPerSecond) /
                          std::min(shortLog.linesPerSecond, longLog.linesPerSecond);

@@ -1,6 +1,6 @@
 #include "FlashPageWindow.h"
 
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "ProgramStart.h"
 #include "StepList.h"
 
@@ -26,31 +26,18 @@ FlashPageWindow::FlashPageWindow(const QString &firmwareHost)
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
 }
 
-namespace {
-// Pages sit in loaders and layouts, so the card is looked for along the visual tree
-// as well as among each item's own objects.
-ActionCardController *findCard(QQuickItem *item, const StepList *actions) {
-    for (ActionCardController *card : item->findChildren<ActionCardController *>(Qt::FindDirectChildrenOnly))
-        if (card->actions() == actions)
-            return card;
-    for (QQuickItem *child : item->childItems())
-        if (ActionCardController *card = findCard(child, actions))
-            return card;
-    return nullptr;
-}
-} // namespace
-
-ActionCardController *FlashPageWindow::flashCard() const {
-    return m_window ? findCard(m_window->contentItem(), m_store->flashActions()) : nullptr;
+OperationRun *FlashPageWindow::flashRun() const {
+    OperationPage *flash = m_store->operationPages()->page(QStringLiteral("flash"));
+    return m_window && flash ? flash->run() : nullptr;
 }
 
 std::optional<StepOutcome> FlashPageWindow::runStep(const QString &stepName) {
-    for (ActionItem *step : m_store->flashActions()->items()) {
+    for (ActionItem *step : m_store->operationPages()->page(QStringLiteral("flash"))->actions()->items()) {
         if (step->name() != stepName)
             continue;
         std::optional<StepOutcome> outcome;
         QEventLoop loop;
-        step->run({m_store->serialProvider()->portName(), m_store->commandFlashProvider()}, [&](StepOutcome result) {
+        step->run({m_store->serialProvider()->portName(), m_store->operationPages()->page(QStringLiteral("flash"))->commandProvider()}, [&](StepOutcome result) {
             outcome = std::move(result);
             loop.quit();
         });

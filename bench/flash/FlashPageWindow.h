@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class ActionCardController;
+class OperationRun;
 class QQuickWindow;
 
 /// The program's real window on the "Flash" page, over the real core, with what a
@@ -32,8 +32,8 @@ public:
     QQuickWindow *window() const { return m_window; }
     /// The support directory's path (it exists).
     QString supportPath() const { return m_support.path(); }
-    /// The Flash page's action card.
-    ActionCardController *flashCard() const;
+    /// The Flash page's run, which its action card shows; null without the window.
+    OperationRun *flashRun() const;
 
     /// Runs the Flash list's step of that name on its own, as the card would, and waits
     /// for its completion.

@@ -57,7 +57,7 @@ PageOnServer::PageOnServer(const QString &directory, const QStringList &generate
         qCritical("the program's window did not load");
         return;
     }
-    m_card = m_page->flashCard();
+    m_card = m_page->flashRun();
     if (!m_card)
         qCritical("no action card on the Flash page");
 }

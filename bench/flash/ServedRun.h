@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class ActionCardController;
+class OperationRun;
 
 /// What a run of the "Flash" page's card needs from the bench's file server: the four
 /// images and a flashing tool, laid out under one folder as the server serves them, and
@@ -38,13 +38,13 @@ public:
     bool ready() const { return m_card != nullptr; }
     FileServerProcess &server() { return *m_server; }
     FlashPageWindow &page() { return *m_page; }
-    ActionCardController *card() const { return m_card; }
+    OperationRun *card() const { return m_card; }
 
 private:
     std::optional<FileServerProcess> m_server;
     // After the server, so the page is gone before the server it fetches from.
     std::optional<FlashPageWindow> m_page;
-    ActionCardController *m_card = nullptr;
+    OperationRun *m_card = nullptr;
 };
 
 } // namespace ServedRun

@@ -1,6 +1,6 @@
 #include "StartPress.h"
 
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "FlashPageWindow.h"
 #include "ServedRun.h"
 
@@ -24,14 +24,14 @@ QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
-PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem *button) {
+PageRun pressStart(FlashPageWindow &page, OperationRun *card, QQuickItem *button) {
     PageRun result;
     QQuickWindow *window = page.window();
     QElapsedTimer timer;
     // Read on the render thread as well.
     std::atomic<bool> complete = false;
     const QMetaObject::Connection watching =
-        QObject::connect(card, &ActionCardController::viewChanged, card, [&] {
+        QObject::connect(card, &OperationRun::changed, card, [&] {
             if (!complete && !card->running() && card->statusText() == QLatin1String("Complete")) {
                 complete = true;
                 result.toCompleteSeconds = timer.nsecsElapsed() / 1e9;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class ActionCardController;
+class OperationRun;
 class FlashPageWindow;
 class QQuickItem;
 
@@ -19,6 +19,6 @@ struct PageRun {
 };
 
 /// Presses the start button and waits for the run's end and the frame after it.
-PageRun pressStart(FlashPageWindow &page, ActionCardController *card, QQuickItem *button);
+PageRun pressStart(FlashPageWindow &page, OperationRun *card, QQuickItem *button);
 
 } // namespace StartPress

@@ -10,7 +10,7 @@
 // QML, Store and steps) made inside this process rather than the shipped program
 // started apart, so that the press and the frame can be timed from here; the server,
 // curl and the tool are processes of their own.
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "CommandLog.h"
@@ -86,7 +86,7 @@ int main(int argc, char *argv[]) {
         return 1;
     FileServerProcess &server = setup.server();
     FlashPageWindow &page = setup.page();
-    ActionCardController *card = setup.card();
+    OperationRun *card = setup.card();
     const QString toolName = PlatformDescription::current().flasherFileName();
     if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"), toolScript) ||
         !ServedRun::writeFile(QDir(floorTarget.path()).filePath(toolName) + QStringLiteral(".script"), toolScript))
@@ -95,7 +95,7 @@ int main(int argc, char *argv[]) {
 
     std::vector<double> toComplete, toPainted, floors;
     for (int round = 0; round < rounds; ++round) {
-        page.store().commandFlashProvider()->clear();
+        page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider()->clear();
         settle(300);
         QQuickItem *button = StartPress::findVisibleItem(page.window()->contentItem(), QStringLiteral("startButton"));
         if (!button || !button->isEnabled() || !card->startEnabled()) {

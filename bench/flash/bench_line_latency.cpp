@@ -7,7 +7,7 @@
 // (process runner, line collector, publishing) with the running step's busy indicator
 // turning. A line counts as there when the log announces its new value.
 // Rounds alternate between the two; figures are medians over the rounds.
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FlashPageWindow.h"
@@ -101,9 +101,9 @@ struct PageRun {
 };
 
 /// One whole run by the card; the latencies are those of the tool's stamped lines.
-PageRun throughThePage(FlashPageWindow &page, ActionCardController *card) {
+PageRun throughThePage(FlashPageWindow &page, OperationRun *card) {
     PageRun result;
-    CommandLog *log = page.store().commandFlashProvider();
+    CommandLog *log = page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider();
     log->clear();
     qint64 firstNs = 0;
     qint64 lastNs = 0;
@@ -163,7 +163,7 @@ int main(int argc, char *argv[]) {
     if (!setup.ready())
         return 1;
     FlashPageWindow &page = setup.page();
-    ActionCardController *card = setup.card();
+    OperationRun *card = setup.card();
     settle(1000);
 
     std::vector<double> pageMedians, pageP99s, pipeMedians, pipeP99s, frameRates;

@@ -32,7 +32,7 @@ struct Refusal {
 };
 
 Refusal refuseOnce(FlashPageWindow &page) {
-    page.store().commandFlashProvider()->clear();
+    page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider()->clear();
     resetPeakMemory();
     const double residentBefore = residentMiB();
     QElapsedTimer timer;
@@ -43,7 +43,7 @@ Refusal refuseOnce(FlashPageWindow &page) {
     result.peakRiseMiB = peakResidentMiB() - residentBefore;
     const QString line = QStringLiteral("/firmware.bin is larger than ") + DownloadJob::maximumFileSizeText();
     result.refused = outcome && outcome->kind == StepOutcome::Kind::Failure &&
-                     page.store().commandFlashProvider()->lines().contains(line);
+                     page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider()->lines().contains(line);
     return result;
 }
 

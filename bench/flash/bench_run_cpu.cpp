@@ -9,7 +9,7 @@
 // "Download Tools" fetch small images and the stand-in tool from a loopback server,
 // then "Install Firmware" starts the tool, which sleeps. After the measurement the
 // tool is ended, the run fails, and the card is at rest again for the next round.
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "FlashPageWindow.h"
@@ -84,7 +84,7 @@ int main(int argc, char *argv[]) {
     if (!setup.ready())
         return 1;
     FlashPageWindow &page = setup.page();
-    ActionCardController *card = setup.card();
+    OperationRun *card = setup.card();
     // The downloaded tool plays this script: silence.
     const QString tool = QDir(page.supportPath()).filePath(PlatformDescription::current().flasherFileName());
     if (!writeFile(tool + QStringLiteral(".script"), "sleep 15000\n"))

@@ -10,7 +10,7 @@
 //
 // Usage: bench_station_day [RUNS]  (default 500; TESSARO_BENCH_STATION_RUNS sets it too,
 // for a quick try with fewer).
-#include "ActionCardController.h"
+#include "OperationRun.h"
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "CommandLog.h"
@@ -69,7 +69,7 @@ int main(int argc, char *argv[]) {
     if (!setup.ready())
         return 1;
     FlashPageWindow &page = setup.page();
-    ActionCardController *card = setup.card();
+    OperationRun *card = setup.card();
     CommandLog *log = page.store().commandFlashProvider();
     const QString toolName = PlatformDescription::current().flasherFileName();
     if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"),

@@ -1,6 +1,5 @@
 #include "Store.h"
 
-#include "Glyphs.h"
 #include "ProvisioningSteps.h"
 
 namespace {
@@ -8,11 +7,10 @@ namespace {
 ViewStore::Parts build(const Services &services) {
     const StepServices steps{services.portSource(), services.supportDirectory(), services.platform(),
                              services.settings(), services.standardOutput()};
-    const ProvisioningSteps::StepIcons icons{Glyphs::downloadFiles(), Glyphs::downloadTool(), Glyphs::erase(),
-                                             Glyphs::install()};
     return {
-        ProvisioningSteps::makeFlashActions(steps, icons, nullptr),
-        ProvisioningSteps::makeResetActions(steps, icons, nullptr),
+        [steps](const QList<ProvisioningSteps::StepId> &ids) {
+            return ProvisioningSteps::makeSteps(steps, ids, nullptr);
+        },
         new AccountProvider(services.settings(), services.standardOutput()),
         &services.portSource(),
         &services.adapterProbe(),

@@ -1,6 +1,6 @@
 #include "FlasherCommand.h"
 
-#include "ProvisioningFiles.h"
+#include <algorithm>
 
 namespace {
 QString toolPath(const PlatformDescription &platform, const QString &supportDirectory) {
@@ -14,13 +14,12 @@ FlasherCommand FlasherCommand::erase(const PlatformDescription &platform, const 
             {QStringLiteral("--port"), portName, QStringLiteral("erase_flash")}};
 }
 
-QList<FlasherCommand::Image> FlasherCommand::installedImages() {
-    return {
-        {0x1000, ProvisioningFiles::bootloader()},
-        {0x8000, ProvisioningFiles::partitions()},
-        {0xe000, ProvisioningFiles::bootApp()},
-        {0x10000, ProvisioningFiles::firmware()},
-    };
+QList<FirmwareImage> FlasherCommand::installedImages() {
+    // In flash order, as the tool expects them.
+    QList<FirmwareImage> images = firmwareImages();
+    std::sort(images.begin(), images.end(),
+              [](const FirmwareImage &a, const FirmwareImage &b) { return a.flashAddress < b.flashAddress; });
+    return images;
 }
 
 FlasherCommand FlasherCommand::install(const PlatformDescription &platform, const QString &supportDirectory,
@@ -36,8 +35,8 @@ FlasherCommand FlasherCommand::install(const PlatformDescription &platform, cons
         QStringLiteral("--flash_freq"), QStringLiteral("40m"),
         QStringLiteral("--flash_size"), QStringLiteral("detect"),
     };
-    for (const Image &image : installedImages())
-        arguments << QStringLiteral("0x%1").arg(image.offset, 0, 16)
+    for (const FirmwareImage &image : installedImages())
+        arguments << QStringLiteral("0x%1").arg(image.flashAddress, 0, 16)
                   << platform.join(supportDirectory, image.fileName);
     return {toolPath(platform, supportDirectory), arguments};
 }

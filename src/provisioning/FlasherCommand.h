@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirmwareImages.h"
 #include "PlatformDescription.h"
 
 #include <QList>
@@ -16,14 +17,8 @@ struct FlasherCommand {
     /// would try every serial port of the machine and erase the first chip that answers.
     static FlasherCommand erase(const PlatformDescription &platform, const QString &supportDirectory,
                                 const QString &portName);
-    /// An image that install() writes: where in the flash, and its file's name in the
-    /// support directory.
-    struct Image {
-        quint64 offset;
-        QString fileName;
-    };
-    /// The images install() writes, in the order the tool writes them.
-    static QList<Image> installedImages();
+    /// The images install() writes (firmwareImages()), in the order the tool writes them.
+    static QList<FirmwareImage> installedImages();
 
     /// Writes the four images from the support directory through the given port.
     static FlasherCommand install(const PlatformDescription &platform, const QString &supportDirectory,

@@ -158,10 +158,3 @@ double FlasherProgress::figure() const {
     }
     return 100 * written / total;
 }
-
-std::optional<int> FlasherProgress::of(const QList<Image> &images, const QStringList &lines) {
-    FlasherProgress progress(images);
-    for (const QString &line : lines)
-        progress.take(line);
-    return progress.percent();
-}

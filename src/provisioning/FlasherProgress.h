@@ -41,9 +41,6 @@ public:
     bool take(const QString &line);
     std::optional<int> percent() const { return m_percent; }
 
-    /// The figure after these lines, as take() leaves it after the last one.
-    static std::optional<int> of(const QList<Image> &images, const QStringList &lines);
-
 private:
     /// The flash an image takes: the tool erases whole sectors of 4 KiB around it.
     struct Region {

@@ -1,7 +1,6 @@
 #include "FlasherRun.h"
 
 #include "CommandLog.h"
-#include "CompleteLater.h"
 #include "FlasherAdvice.h"
 #include "FlasherCommand.h"
 #include "HeldFile.h"
@@ -126,9 +125,9 @@ void FlasherRun::start() {
     }
     // The figure weighs each image by the flash it takes, known before the tool says a word.
     QList<FlasherProgress::Image> images;
-    for (const FlasherCommand::Image &image : FlasherCommand::installedImages())
+    for (const FirmwareImage &image : FlasherCommand::installedImages())
         images.append(
-            {image.offset,
+            {image.flashAddress,
              quint64(QFileInfo(m_services.platform.join(directory.value(), image.fileName)).size())});
     m_progress = FlasherProgress(images);
     launch(FlasherCommand::install(m_services.platform, directory.value(), m_portName));
@@ -216,7 +215,6 @@ void FlasherRun::finish(StepOutcome outcome) {
     ActionItem::Completion done = std::move(m_done);
     m_done = nullptr;
     deleteLater();
-    // Deferred, because a tool that cannot start may be reported while start() runs.
     if (done)
-        completeLater(std::move(done), std::move(outcome));
+        done(std::move(outcome));
 }

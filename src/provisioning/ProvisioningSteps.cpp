@@ -1,11 +1,10 @@
 #include "ProvisioningSteps.h"
 
 #include "CommandLog.h"
-#include "CompleteLater.h"
 #include "DownloadJob.h"
+#include "FirmwareImages.h"
 #include "FlasherRun.h"
 #include "PlatformDescription.h"
-#include "ProvisioningFiles.h"
 #include "Settings.h"
 #include "StepList.h"
 #include "StepRuns.h"
@@ -15,101 +14,98 @@ namespace ProvisioningSteps {
 
 namespace {
 
+/// What every step works with: the list's services and the owner of its runs.
+struct StepWork {
+    StepServices services;
+    StepRuns *runs;
+};
+
 // Checks what every download needs before the first request; the runner shows the
 // error as one line, which for a setting names the variable to fix.
-void startDownload(const StepServices &services, StepRuns *runs, const StepContext &context,
-                   QList<DownloadRequest> requests, ActionItem::Completion done) {
-    const Settings &settings = services.settings;
+void startDownload(const StepWork &work, const StepContext &context, QList<DownloadRequest> requests,
+                   ActionItem::Completion done) {
+    const Settings &settings = work.services.settings;
     for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
         if (!error.isEmpty()) {
-            completeLater(std::move(done), StepOutcome::error(error));
+            done(StepOutcome::error(error));
             return;
         }
     }
-    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, services.platform,
-                                services.supportDirectory, std::move(done), runs);
-    job->setNetwork(runs->network());
+    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, work.services.platform,
+                                work.services.supportDirectory, std::move(done), work.runs);
+    job->setNetwork(work.runs->network());
     job->setIdleTimeout(settings.networkIdleTimeout());
     job->setProgressReport(context.progress);
     job->start();
 }
 
-/// Fetches the four firmware images into the support directory.
-void downloadFiles(const StepServices &services, StepRuns *runs, const StepContext &context,
-                   ActionItem::Completion done) {
-    if (context.log)
-        context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
-    startDownload(services, runs, context,
-                  {
-                      {QStringLiteral("/firmware.bin"), ProvisioningFiles::firmware(), {}},
-                      {QStringLiteral("/bootloaders/boot_app0.bin"), ProvisioningFiles::bootApp(),
-                       QStringLiteral("Starting boot partition download...")},
-                      {QStringLiteral("/bootloaders/bootloader_dio_40m.bin"), ProvisioningFiles::bootloader(),
-                       QStringLiteral("Starting bootloader download...")},
-                      {QStringLiteral("/bootloaders/partitions.bin"), ProvisioningFiles::partitions(),
-                       QStringLiteral("Starting partitions download...")},
-                  },
-                  std::move(done));
-}
-
-/// Fetches the flashing tool for this platform into the support directory.
-void downloadTools(const StepServices &services, StepRuns *runs, const StepContext &context,
-                   ActionItem::Completion done) {
-    if (context.log)
-        context.log->appendQuiet(QStringLiteral("Starting download..."));
-    // A digest that is set but malformed must not silently turn the check off.
-    if (const QString error = services.settings.flasherSha256Error(); !error.isEmpty()) {
-        completeLater(std::move(done), StepOutcome::error(error));
-        return;
+/// "Download Files": fetches the firmware images into the support directory.
+struct DownloadFiles : StepWork {
+    void operator()(const StepContext &context, ActionItem::Completion done) const {
+        if (context.log)
+            context.log->appendQuiet(QStringLiteral("Starting firmware download..."));
+        QList<DownloadRequest> requests;
+        for (const FirmwareImage &image : firmwareImages())
+            requests.append({image.serverPath, image.fileName, image.announcement});
+        startDownload(*this, context, std::move(requests), std::move(done));
     }
-    DownloadRequest tool{services.platform.flasherServerPath(), services.platform.flasherFileName(), {}};
-    tool.executable = true;
-    tool.expectedSha256 = services.settings.flasherSha256();
-    startDownload(services, runs, context, {tool}, std::move(done));
-}
+};
 
-/// Erases the whole flash with the flashing tool.
-void eraseChip(const StepServices &services, StepRuns *runs, const StepContext &context,
-               ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Erase, services, context, std::move(done), runs))->start();
-}
+/// "Download Tools": fetches the flashing tool for this platform into the support directory.
+struct DownloadTools : StepWork {
+    void operator()(const StepContext &context, ActionItem::Completion done) const {
+        if (context.log)
+            context.log->appendQuiet(QStringLiteral("Starting download..."));
+        // A digest that is set but malformed must not silently turn the check off.
+        if (const QString error = services.settings.flasherSha256Error(); !error.isEmpty()) {
+            done(StepOutcome::error(error));
+            return;
+        }
+        DownloadRequest tool{services.platform.flasherServerPath(), services.platform.flasherFileName(), {}};
+        tool.executable = true;
+        tool.expectedSha256 = services.settings.flasherSha256();
+        startDownload(*this, context, {tool}, std::move(done));
+    }
+};
 
-/// Writes the four images with the flashing tool.
-void installFirmware(const StepServices &services, StepRuns *runs, const StepContext &context,
-                     ActionItem::Completion done) {
-    (new FlasherRun(FlasherRun::Kind::Install, services, context, std::move(done), runs))->start();
-}
+/// "Erase Chip": erases the whole flash with the flashing tool.
+struct EraseChip : StepWork {
+    void operator()(const StepContext &context, ActionItem::Completion done) const {
+        (new FlasherRun(FlasherRun::Kind::Erase, services, context, std::move(done), runs))->start();
+    }
+};
 
-using Step = void (*)(const StepServices &, StepRuns *, const StepContext &, ActionItem::Completion);
+/// "Install Firmware": writes the firmware images with the flashing tool.
+struct InstallFirmware : StepWork {
+    void operator()(const StepContext &context, ActionItem::Completion done) const {
+        (new FlasherRun(FlasherRun::Kind::Install, services, context, std::move(done), runs))->start();
+    }
+};
 
-// Binds the list's services and the owner of its runs into the step's run function.
-void append(StepList *list, const StepServices &services, StepRuns *runs, const QString &name,
-            const QString &icon, Step step) {
-    list->append(new ActionItem(
-        name, icon, [services, runs, step](const StepContext &context, ActionItem::Completion done) {
-            step(services, runs, context, std::move(done));
-        }));
-}
-
-StepList *makeList(const StepServices &services, const StepIcons &icons, bool withErase, QObject *parent) {
-    auto *list = new StepList(parent);
-    auto *runs = new StepRuns(list);
-    append(list, services, runs, QStringLiteral("Download Files"), icons.downloadFiles, &downloadFiles);
-    append(list, services, runs, QStringLiteral("Download Tools"), icons.downloadTools, &downloadTools);
-    if (withErase)
-        append(list, services, runs, QStringLiteral("Erase Chip"), icons.eraseChip, &eraseChip);
-    append(list, services, runs, QStringLiteral("Install Firmware"), icons.installFirmware, &installFirmware);
-    return list;
+ActionItem *makeStep(StepId step, const StepWork &work) {
+    switch (step) {
+    case StepId::DownloadFiles:
+        return new ActionItem(QStringLiteral("downloadFiles"), QStringLiteral("Download Files"), DownloadFiles{work});
+    case StepId::DownloadTools:
+        return new ActionItem(QStringLiteral("downloadTools"), QStringLiteral("Download Tools"), DownloadTools{work});
+    case StepId::EraseChip:
+        return new ActionItem(QStringLiteral("eraseChip"), QStringLiteral("Erase Chip"), EraseChip{work});
+    case StepId::InstallFirmware:
+        return new ActionItem(QStringLiteral("installFirmware"), QStringLiteral("Install Firmware"),
+                              InstallFirmware{work});
+    }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 } // namespace
 
-StepList *makeFlashActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
-    return makeList(services, icons, false, parent);
-}
-
-StepList *makeResetActions(const StepServices &services, const StepIcons &icons, QObject *parent) {
-    return makeList(services, icons, true, parent);
+StepList *makeSteps(const StepServices &services, const QList<StepId> &steps, QObject *parent) {
+    auto *list = new StepList(parent);
+    const StepWork work{services, new StepRuns(list)};
+    for (StepId step : steps)
+        list->append(makeStep(step, work));
+    return list;
 }
 
 } // namespace ProvisioningSteps

@@ -1,5 +1,9 @@
 #include "SerialPortModel.h"
 
+#include "AdapterProbe.h"
+#include "PortDiagnosis.h"
+#include "PortSource.h"
+
 int SerialPortModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_entries.size());
 }
@@ -30,4 +34,27 @@ void SerialPortModel::replace(const QList<SerialPortEntry> &entries) {
     endResetModel();
     if (countChanges)
         emit countChanged();
+}
+
+PortListing SerialPortModel::reload(PortSource &source, AdapterProbe *probe) {
+    PortListing result;
+    // One listing gives everything the list shows; nothing is looked up by name.
+    QList<SerialPortEntry> kept;
+    const SerialResult<QList<ListedPort>> listing = source.listPorts();
+    if (listing.hasError())
+        result.errors.append(listing.error());
+    const QList<ListedPort> listed = listing.hasError() ? QList<ListedPort>{} : listing.value();
+    for (const ListedPort &port : listed) {
+        if (port.vendorId.hasError()) {
+            result.errors.append(port.vendorId.error());
+            continue;
+        }
+        if (port.vendorId.value() != boardAdapterVendorId)
+            continue;
+        kept.append({port.name, port.description.value_or(QStringLiteral("null"))});
+    }
+    replace(kept);
+    if (kept.isEmpty() && probe)
+        result.noPortText = PortDiagnosis::whyNoPort(listed, listing.hasError(), probe->strandedAdapters());
+    return result;
 }

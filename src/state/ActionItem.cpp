@@ -1,9 +1,9 @@
 #include "ActionItem.h"
 
-ActionItem::ActionItem(QString name, QString icon, RunFunction run, QObject *parent)
+ActionItem::ActionItem(QString key, QString name, RunFunction run, QObject *parent)
     : QObject(parent)
+    , m_key(std::move(key))
     , m_name(std::move(name))
-    , m_icon(std::move(icon))
     , m_run(std::move(run)) {
     m_progressDue.setSingleShot(true);
     connect(&m_progressDue, &QTimer::timeout, this, &ActionItem::showProgress);

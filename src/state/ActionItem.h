@@ -26,30 +26,30 @@ struct StepContext {
     ProgressReport progress;
 };
 
-/// One step of an operation list. The lists are program-wide, so an item's state
-/// outlives the card that set it until another card writes it again.
+/// One step of an operation list, with the state its page's run last gave it.
 class ActionItem : public QObject {
     Q_OBJECT
+    /// Which step this is ("eraseChip"), for the views to pick its glyph; never shown.
+    Q_PROPERTY(QString key READ key CONSTANT FINAL)
     Q_PROPERTY(QString name READ name CONSTANT FINAL)
-    Q_PROPERTY(QString icon READ icon CONSTANT FINAL)
     Q_PROPERTY(ProgressCardState::Value displayState READ displayState NOTIFY stateChanged FINAL)
     /// How far the step is while it runs, in whole percent; -1 while it cannot tell.
     Q_PROPERTY(int progress READ progressOrMinusOne NOTIFY progressChanged FINAL)
 
 public:
     using Completion = std::function<void(StepOutcome)>;
-    /// Starts the step's work; must call the completion exactly once, later, on the event loop.
+    /// Starts the step's work; calls the completion exactly once, at once or later. The
+    /// runner (OperationRun) handles a completion that comes inside this call on the next
+    /// turn of the event loop, so a step never needs to put its own off.
     using RunFunction = std::function<void(const StepContext &, Completion)>;
 
-    ActionItem(QString name, QString icon, RunFunction run, QObject *parent = nullptr);
+    ActionItem(QString key, QString name, RunFunction run, QObject *parent = nullptr);
 
+    QString key() const { return m_key; }
     QString name() const { return m_name; }
-    QString icon() const { return m_icon; }
 
-    /// None until the step is first run.
-    std::optional<ProgressCardState::Value> state() const { return m_state; }
     void setState(ProgressCardState::Value state);
-    /// The state as shown: none counts as pending.
+    /// The state as shown: a step not run yet shows pending.
     ProgressCardState::Value displayState() const { return m_state.value_or(ProgressCardState::pending); }
 
     /// The step's progress as the views have it: a new figure reaches them at most
@@ -69,9 +69,10 @@ signals:
 private:
     void showProgress();
 
+    QString m_key;
     QString m_name;
-    QString m_icon;
     RunFunction m_run;
+    /// None until the step is first run.
     std::optional<ProgressCardState::Value> m_state;
 
     std::optional<int> m_progress;

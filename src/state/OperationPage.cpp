@@ -1,10 +1,13 @@
 #include "OperationPage.h"
 
-OperationPage::OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, QObject *parent)
+OperationPage::OperationPage(Texts texts, CommandLog &commandProvider, StepList &actions, const RunCells &cells,
+                             QObject *parent)
     : QObject(parent)
     , m_texts(std::move(texts))
     , m_commandProvider(&commandProvider)
-    , m_actions(&actions) {}
+    , m_actions(&actions)
+    , m_run(new OperationRun(actions, commandProvider, cells.serialProvider, cells.inProgProvider,
+                             cells.standardOutput, this)) {}
 
 OperationPages::OperationPages(QList<OperationPage *> pages, QObject *parent)
     : QObject(parent)
@@ -13,9 +16,9 @@ OperationPages::OperationPages(QList<OperationPage *> pages, QObject *parent)
         page->setParent(this);
 }
 
-OperationPage *OperationPages::named(const QString &title) const {
+OperationPage *OperationPages::page(const QString &id) const {
     for (OperationPage *page : m_pages) {
-        if (page->title() == title)
+        if (page->id() == id)
             return page;
     }
     return nullptr;

@@ -21,15 +21,29 @@ OperationRun::OperationRun(StepList &steps, CommandLog &log, Selection &serialPr
     m_shown = {m_current, m_failed, m_running, startEnabled()};
 }
 
-OperationRun::~OperationRun() {
-    // The steps are shared with any later card of the same page, which must find
-    // them pending. The log and the in-progress flag are left as they are.
+OperationRun::~OperationRun() = default;
+
+QVariantList OperationRun::stepItems() const {
+    QVariantList items;
+    if (m_steps) {
+        for (ActionItem *item : m_steps->items())
+            items.append(QVariant::fromValue(item));
+    }
+    return items;
+}
+
+void OperationRun::reset() {
+    if (m_running)
+        return;
     if (m_steps) {
         for (ActionItem *item : m_steps->items()) {
             item->setState(ProgressCardState::pending);
             item->setProgress(std::nullopt);
         }
     }
+    m_current.reset();
+    m_failed.reset();
+    notify();
 }
 
 int OperationRun::stepCount() const {

@@ -13,7 +13,6 @@ struct StepOutcome {
     static StepOutcome success() { return {Kind::Success, {}}; }
     static StepOutcome failure() { return {Kind::Failure, {}}; }
     static StepOutcome error(QString what) { return {Kind::Error, std::move(what)}; }
-    static StepOutcome fromBool(bool ok) { return ok ? success() : failure(); }
 
     bool succeeded() const { return kind == Kind::Success; }
     bool isError() const { return kind == Kind::Error; }

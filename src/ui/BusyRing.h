@@ -37,9 +37,7 @@ public:
     };
     static constexpr int cycleMs = 50400;
     /// How often a stepping ring moves: often enough to be seen turning, seldom
-    /// enough that the frames it asks for cost little. A window frame drawn in software
-    /// costs 10 to 15 ms of CPU: eight a second keep a waiting run near 1 s of CPU in
-    /// 10 s, where ten or twelve came up to 1.5 s and past it on a busy machine.
+    /// enough that the frames it asks for cost little (bench/README.md has the figures).
     static constexpr int stepsPerSecond = 8;
     static constexpr int stepMs = 1000 / stepsPerSecond;
     /// Where the arc lies `elapsedMs` into the animation.

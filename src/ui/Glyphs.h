@@ -87,6 +87,20 @@ public:
     static QString downloadTool() { return QStringLiteral("\ue8d7"); }
     /// install_desktop: the "Install Firmware" step.
     static QString install() { return QStringLiteral("\ueb71"); }
+    /// The glyph of the step of that key (ActionItem::key); empty for a key without one.
+    static QString ofStep(const QString &key) {
+        if (key == QLatin1String("downloadFiles"))
+            return downloadFiles();
+        if (key == QLatin1String("downloadTools"))
+            return downloadTool();
+        if (key == QLatin1String("eraseChip"))
+            return erase();
+        if (key == QLatin1String("installFirmware"))
+            return install();
+        return {};
+    }
+    /// ofStep() for the views.
+    Q_INVOKABLE QString step(const QString &key) const { return ofStep(key); }
 
     // The serial card.
     /// usb: a serial port, on the card's disc while none is chosen and on the port line.

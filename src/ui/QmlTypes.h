@@ -8,6 +8,7 @@
 #include "AdapterProbe.h"
 #include "CommandLog.h"
 #include "OperationPage.h"
+#include "OperationRun.h"
 #include "PortSource.h"
 #include "ProgressCardState.h"
 #include "RunFlag.h"
@@ -47,6 +48,13 @@ struct QmlOperationPage {
     QML_FOREIGN(OperationPage)
     QML_NAMED_ELEMENT(OperationPage)
     QML_UNCREATABLE("Operation pages are made by the Store")
+};
+
+struct QmlOperationRun {
+    Q_GADGET
+    QML_FOREIGN(OperationRun)
+    QML_NAMED_ELEMENT(OperationRun)
+    QML_UNCREATABLE("A page's run is made with its page")
 };
 
 struct QmlOperationPages {

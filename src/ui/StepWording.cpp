@@ -32,3 +32,18 @@ std::optional<int> spokenPercent(std::optional<int> told, std::optional<int> sho
 }
 
 } // namespace StepWording
+
+namespace {
+std::optional<int> percentOrNone(int percent) {
+    return percent >= 0 ? std::optional<int>(percent) : std::nullopt;
+}
+} // namespace
+
+QString StepWordingForViews::spokenRow(const QString &stepName, ProgressCardState::Value state,
+                                       int percent) const {
+    return StepWording::spokenRow(stepName, state, percentOrNone(percent));
+}
+
+int StepWordingForViews::spokenPercent(int told, int shown) const {
+    return StepWording::spokenPercent(percentOrNone(told), percentOrNone(shown)).value_or(-1);
+}

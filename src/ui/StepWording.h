@@ -2,7 +2,9 @@
 
 #include "ProgressCardState.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -24,3 +26,16 @@ QString spokenRow(const QString &stepName, ProgressCardState::Value state,
 std::optional<int> spokenPercent(std::optional<int> told, std::optional<int> shown);
 
 } // namespace StepWording
+
+/// StepWording as the views reach it, the singleton `StepWording`; a figure of -1 is none.
+class StepWordingForViews : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(StepWording)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString spokenRow(const QString &stepName, ProgressCardState::Value state, int percent = -1) const;
+    Q_INVOKABLE int spokenPercent(int told, int shown) const;
+};

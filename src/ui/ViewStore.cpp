@@ -1,6 +1,6 @@
 #include "ViewStore.h"
 
-#include "Glyphs.h"
+#include "PageTable.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -13,20 +13,19 @@ ViewStore::ViewStore(const Parts &parts, QObject *parent)
     : QObject(parent)
     , m_parts(parts)
     , m_serialProvider(new Selection(this))
-    , m_inProgProvider(new RunFlag(this))
-    , m_flashLog(new CommandLog(this))
-    , m_resetLog(new CommandLog(this)) {
-    m_parts.flashActions->setParent(this);
-    m_parts.resetActions->setParent(this);
+    , m_inProgProvider(new RunFlag(this)) {
     m_parts.accountProvider->setParent(this);
-    m_operationPages = new OperationPages(
-        {
-            new OperationPage({QStringLiteral("Flash"), QStringLiteral("Flashing"), Glyphs::flashPage()}, *m_flashLog,
-                              *m_parts.flashActions),
-            new OperationPage({QStringLiteral("Reset"), QStringLiteral("Resetting"), Glyphs::resetPage()},
-                              *m_resetLog, *m_parts.resetActions),
-        },
-        this);
+    const OperationPage::RunCells cells{*m_serialProvider, *m_inProgProvider, m_parts.standardOutput};
+    QList<OperationPage *> pages;
+    for (const PageTable::Row &row : PageTable::rows()) {
+        if (row.kind != PageTable::Kind::Operation)
+            continue;
+        auto *log = new CommandLog(this);
+        StepList *steps = m_parts.makeSteps(row.steps);
+        steps->setParent(this);
+        pages.append(new OperationPage({row.id, row.title, row.verb}, *log, *steps, cells));
+    }
+    m_operationPages = new OperationPages(pages, this);
 }
 
 void ViewStore::attach(QQmlEngine *engine, ViewStore *store) {

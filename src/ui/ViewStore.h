@@ -5,6 +5,7 @@
 #include "CommandLog.h"
 #include "OperationPage.h"
 #include "PortSource.h"
+#include "ProvisioningSteps.h"
 #include "RunFlag.h"
 #include "Selection.h"
 #include "StepList.h"
@@ -15,12 +16,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QQmlEngine;
 class QJSEngine;
 
 /// What the views reach as the singleton `Store`: the program-wide cells (the selected
-/// port, the in-progress flag, one command log per operation page), the two pages' step
-/// lists, the sign-in state, and the few services a controller is handed. Each QML
+/// port, the in-progress flag), the operation pages (each with its command log, steps and
+/// run), the sign-in state, and the few services a controller is handed. Each QML
 /// engine gets the one attached to it. The composition root (the `Store` of the
 /// program) builds the parts that need services and hands them in.
 class ViewStore : public QObject {
@@ -31,14 +34,8 @@ class ViewStore : public QObject {
     Q_PROPERTY(Selection *serialProvider READ serialProvider CONSTANT FINAL)
     /// Whether a run is in progress; page changes wait while it is set.
     Q_PROPERTY(RunFlag *inProgProvider READ inProgProvider CONSTANT FINAL)
-    Q_PROPERTY(CommandLog *commandFlashProvider READ commandFlashProvider CONSTANT FINAL)
-    Q_PROPERTY(CommandLog *commandResetProvider READ commandResetProvider CONSTANT FINAL)
-    /// The "Flash" page's steps, built once.
-    Q_PROPERTY(StepList *flashActions READ flashActions CONSTANT FINAL)
-    /// The "Reset" page's steps, built once.
-    Q_PROPERTY(StepList *resetActions READ resetActions CONSTANT FINAL)
-    /// The operation pages in menu order ("Flash", "Reset"), each with its title, verb,
-    /// log and steps: the one place these are put together.
+    /// The operation pages in menu order ("Flash", "Reset"), made once from the page
+    /// table (PageTable), each with its title, verb, log, steps and run.
     Q_PROPERTY(OperationPages *operationPages READ operationPages CONSTANT FINAL)
     /// The sign-in state; it lives as long as the store, so page changes keep it.
     Q_PROPERTY(AccountProvider *accountProvider READ accountProvider CONSTANT FINAL)
@@ -54,8 +51,8 @@ public:
     /// The parts made from services. The store takes ownership of the lists and the
     /// provider; the port source, the adapter probe and the standard output must outlive it.
     struct Parts {
-        StepList *flashActions;
-        StepList *resetActions;
+        /// Makes an operation page's step list, unowned.
+        std::function<StepList *(const QList<ProvisioningSteps::StepId> &)> makeSteps;
         AccountProvider *accountProvider;
         PortSource *portSource;
         AdapterProbe *adapterProbe;
@@ -66,10 +63,6 @@ public:
 
     Selection *serialProvider() const { return m_serialProvider; }
     RunFlag *inProgProvider() const { return m_inProgProvider; }
-    CommandLog *commandFlashProvider() const { return m_flashLog; }
-    CommandLog *commandResetProvider() const { return m_resetLog; }
-    StepList *flashActions() const { return m_parts.flashActions; }
-    StepList *resetActions() const { return m_parts.resetActions; }
     AccountProvider *accountProvider() const { return m_parts.accountProvider; }
     OperationPages *operationPages() const { return m_operationPages; }
 
@@ -85,7 +78,5 @@ private:
     Parts m_parts;
     Selection *m_serialProvider;
     RunFlag *m_inProgProvider;
-    CommandLog *m_flashLog;
-    CommandLog *m_resetLog;
     OperationPages *m_operationPages;
 };

@@ -96,7 +96,7 @@ public:
     bool listening() const { return m_listening; }
     HttpsTestServer &server() { return m_server; }
     TestStore &testStore() { return *m_store; }
-    CommandLog &log() { return *m_store->store().commandFlashProvider(); }
+    CommandLog &log() { return *m_store->store().operationPages()->page(QStringLiteral("flash"))->commandProvider(); }
     QString directory() const { return m_directory; }
     QString filePath(const QString &name) const { return QDir(m_directory).filePath(name); }
     /// The support directory with an "old" copy of each image in it.
@@ -112,7 +112,7 @@ public:
 
     /// Runs the "Flash" list's step of that name and waits for its completion.
     std::optional<StepOutcome> run(const QString &stepName, ProgressReport progress = {}) {
-        const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
+        const ActionItem *step = findStep(m_store->store().operationPages()->page(QStringLiteral("flash"))->actions(), stepName);
         if (!step)
             return std::nullopt;
         return runStepAndWait(*step,
@@ -123,7 +123,7 @@ public:
     /// and every 5 ms besides, to see what the folder holds on the way; the outcome, or
     /// none when the step did not end within a minute.
     std::optional<StepOutcome> runWhileLooking(const QString &stepName, const std::function<void()> &look) {
-        const ActionItem *step = findStep(m_store->store().flashActions(), stepName);
+        const ActionItem *step = findStep(m_store->store().operationPages()->page(QStringLiteral("flash"))->actions(), stepName);
         if (!step)
             return std::nullopt;
         auto outcome = std::make_shared<std::optional<StepOutcome>>();
@@ -466,7 +466,7 @@ private slots:
         QSignalSpy notified(&h.log(), &CommandLog::changed);
         for (const QString &stepName : {QStringLiteral("Download Files"), QStringLiteral("Download Tools")}) {
             ActionItem *step = nullptr;
-            for (ActionItem *item : h.testStore().store().flashActions()->items())
+            for (ActionItem *item : h.testStore().store().operationPages()->page(QStringLiteral("flash"))->actions()->items())
                 if (item->name() == stepName)
                     step = item;
             QVERIFY(step);
@@ -1015,7 +1015,7 @@ private slots:
         writeFile(h.filePath("flasher"), "old tool");
 
         const ActionItem *step =
-            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+            findStep(h.testStore().store().operationPages()->page(QStringLiteral("flash"))->actions(), QStringLiteral("Download Tools"));
         QVERIFY(step);
         struct AtTheEnd {
             std::optional<StepOutcome> outcome;
@@ -1368,7 +1368,7 @@ private slots:
         Harness h;
         h.configure(server.hostAndPort());
         const ActionItem *step =
-            findStep(h.testStore().store().flashActions(), QStringLiteral("Download Tools"));
+            findStep(h.testStore().store().operationPages()->page(QStringLiteral("flash"))->actions(), QStringLiteral("Download Tools"));
         QVERIFY(step);
         step->run(StepContext{h.testStore().store().serialProvider()->portName(), &h.log()},
                   [outcome](StepOutcome o) { *outcome = o; });

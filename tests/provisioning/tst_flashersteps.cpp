@@ -137,11 +137,11 @@ public:
     Store &store() { return m_store->store(); }
     FakePortSource &ports() { return m_ports; }
     void useSupportDirectory(const QString &path) { *m_support = SupportDirectory(path); }
-    CommandLog &log() { return *store().commandResetProvider(); }
+    CommandLog &log() { return *store().operationPages()->page(QStringLiteral("reset"))->commandProvider(); }
 
     /// Runs the "Reset" list's step of that name and waits for its completion.
     std::optional<StepOutcome> run(const QString &stepName, ProgressReport progress = {}) {
-        const ActionItem *step = findStep(store().resetActions(), stepName);
+        const ActionItem *step = findStep(store().operationPages()->page(QStringLiteral("reset"))->actions(), stepName);
         if (!step)
             return std::nullopt;
         return runStepAndWait(*step, StepContext{store().serialProvider()->portName(), &log(), progress});
@@ -493,7 +493,7 @@ private slots:
         if (fault == "killed") {
 #ifdef Q_OS_UNIX
             bool completed = false;
-            findStep(h.store().resetActions(), step)
+            findStep(h.store().operationPages()->page(QStringLiteral("reset"))->actions(), step)
                 ->run(StepContext{port, &h.log()}, [&](StepOutcome o) {
                     outcome = o;
                     completed = true;
@@ -713,7 +713,7 @@ private slots:
         Harness h;
         QVERIFY(h.installTool());
         h.writeImages();
-        StepList *steps = h.store().resetActions();
+        StepList *steps = h.store().operationPages()->page(QStringLiteral("reset"))->actions();
         const StepRuns *runs = steps->findChild<StepRuns *>();
         QVERIFY(runs);
         QVERIFY(runs->children().isEmpty());

@@ -5,6 +5,10 @@
 #include <QTest>
 
 namespace {
+StepList *steps(TestStore &t, const char *pageId) {
+    return t.store().operationPages()->page(QString::fromLatin1(pageId))->actions();
+}
+
 QStringList names(const StepList *list) {
     QStringList result;
     for (const ActionItem *item : list->items())
@@ -13,16 +17,16 @@ QStringList names(const StepList *list) {
 }
 } // namespace
 
-// The two pages' step lists as the Store hands them out.
+// The pages' step lists as the Store makes them from the page table.
 class TestStepLists : public QObject {
     Q_OBJECT
 
 private slots:
     void namesAndOrder() {
         TestStore t;
-        QCOMPARE(names(t.store().flashActions()),
+        QCOMPARE(names(steps(t, "flash")),
                  (QStringList{"Download Files", "Download Tools", "Install Firmware"}));
-        QCOMPARE(names(t.store().resetActions()),
+        QCOMPARE(names(steps(t, "reset")),
                  (QStringList{"Download Files", "Download Tools", "Erase Chip", "Install Firmware"}));
     }
 
@@ -32,23 +36,24 @@ private slots:
                                            {"Download Tools", Glyphs::downloadTool()},
                                            {"Erase Chip", Glyphs::erase()},
                                            {"Install Firmware", Glyphs::install()}};
-        for (const StepList *list : {t.store().flashActions(), t.store().resetActions()})
+        for (const StepList *list : {steps(t, "flash"), steps(t, "reset")})
             for (const ActionItem *item : list->items())
-                QCOMPARE(item->icon(), icons.value(item->name()));
+                QCOMPARE(Glyphs::ofStep(item->key()), icons.value(item->name()));
         QCOMPARE(QSet<QString>(icons.cbegin(), icons.cend()).size(), icons.size());
     }
 
     void builtOnceAndNeverRunBefore() {
         TestStore t;
-        StepList *flash = t.store().flashActions();
-        QCOMPARE(t.store().property("flashActions").value<StepList *>(), flash);
-        QCOMPARE(t.store().property("resetActions").value<StepList *>(), t.store().resetActions());
-        QCOMPARE(t.store().flashActions(), flash);
+        StepList *flash = steps(t, "flash");
+        const auto *pages = t.store().property("operationPages").value<OperationPages *>();
+        QCOMPARE(pages->page(QStringLiteral("flash"))->actions(), flash);
+        QCOMPARE(pages->page(QStringLiteral("reset"))->actions(), steps(t, "reset"));
+        QCOMPARE(steps(t, "flash"), flash);
         // Each page has its own items, so one page's run never shows on the other.
-        QCOMPARE_NE(flash->at(0), t.store().resetActions()->at(0));
-        for (const StepList *list : {flash, t.store().resetActions()})
+        QCOMPARE_NE(flash->at(0), steps(t, "reset")->at(0));
+        for (const StepList *list : {flash, steps(t, "reset")})
             for (const ActionItem *item : list->items())
-                QVERIFY(!item->state().has_value());
+                QCOMPARE(item->displayState(), ProgressCardState::pending);
     }
 };
 

@@ -292,7 +292,10 @@ private slots:
 
     // A run without images (an erase) shows no figure, whatever the tool prints.
     void noImagesNoFigure() {
-        QCOMPARE(FlasherProgress::of({}, linesOf(run4(Announcements::AllFirst))), std::optional<int>());
+        FlasherProgress progress;
+        for (const QString &line : linesOf(run4(Announcements::AllFirst)))
+            QVERIFY(!progress.take(line));
+        QCOMPARE(progress.percent(), std::nullopt);
     }
 
     // take() says when the figure moved, so that only changes are passed on.

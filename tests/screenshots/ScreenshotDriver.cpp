@@ -181,8 +181,8 @@ public:
         if (what == "running")
             return QTest::qWaitFor(
                 [this] {
-                    const CommandLog *log = m_store->commandFlashProvider();
-                    const CommandLog *reset = m_store->commandResetProvider();
+                    const CommandLog *log = m_store->operationPages()->page(QStringLiteral("flash"))->commandProvider();
+                    const CommandLog *reset = m_store->operationPages()->page(QStringLiteral("reset"))->commandProvider();
                     return m_store->inProgProvider()->inProgress() && (log->lines().contains("Connecting....") ||
                                                          reset->lines().contains("Connecting...."));
                 },
@@ -190,7 +190,7 @@ public:
         if (what == "progress")
             return QTest::qWaitFor(
                 [this] {
-                    for (const StepList *steps : {m_store->flashActions(), m_store->resetActions()})
+                    for (const StepList *steps : {m_store->operationPages()->page(QStringLiteral("flash"))->actions(), m_store->operationPages()->page(QStringLiteral("reset"))->actions()})
                         for (const ActionItem *step : steps->items())
                             if (step->displayState() == ProgressCardState::inProgress && step->progress())
                                 return true;

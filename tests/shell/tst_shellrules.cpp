@@ -50,67 +50,66 @@ private slots:
     }
 
     void pageTable_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
         QTest::addColumn<PageKind>("kind");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("verb");
-        QTest::addColumn<QString>("log"); // which of the store's logs, or none
 
-        QTest::newRow("Flash") << "Flash" << PageKind::FlashPage << "Flash"
-                               << "Flashing"
-                               << "flash";
-        QTest::newRow("Reset") << "Reset" << PageKind::FlashPage << "Reset"
-                               << "Resetting"
-                               << "reset";
-        QTest::newRow("Register") << "Register" << PageKind::ComingSoonPage << ""
-                                  << ""
+        QTest::newRow("flash") << "flash" << PageKind::FlashPage << "Flash"
+                               << "Flashing";
+        QTest::newRow("reset") << "reset" << PageKind::FlashPage << "Reset"
+                               << "Resetting";
+        QTest::newRow("register") << "register" << PageKind::ComingSoonPage << ""
                                   << "";
-        QTest::newRow("Test") << "Test" << PageKind::ComingSoonPage << ""
-                              << ""
+        QTest::newRow("test") << "test" << PageKind::ComingSoonPage << ""
                               << "";
-        QTest::newRow("no such page") << "Settings" << PageKind::None << ""
-                                      << ""
+        QTest::newRow("no such page") << "settings" << PageKind::None << ""
                                       << "";
-        QTest::newRow("names are exact") << "flash" << PageKind::None << ""
-                                         << ""
-                                         << "";
+        QTest::newRow("ids are exact") << "Flash" << PageKind::None << ""
+                                       << "";
     }
 
     void pageTable() {
-        QFETCH(QString, name);
+        QFETCH(QString, id);
         QFETCH(PageKind, kind);
         QFETCH(QString, title);
         QFETCH(QString, verb);
-        QFETCH(QString, log);
 
         TestStore fixture;
         MenuWrapperController frame;
         wire(frame, fixture.store());
 
-        QCOMPARE(frame.kindOf(name), kind);
-        const OperationPage *page = frame.operationPageNamed(name);
+        QCOMPARE(frame.kindOf(id), kind);
+        const OperationPage *page = frame.operationPageOf(id);
         QCOMPARE(page ? page->title() : QString(), title);
         QCOMPARE(page ? page->verb() : QString(), verb);
-        CommandLog *expectedLog = log == "flash"   ? fixture.store().commandFlashProvider()
-                                  : log == "reset" ? fixture.store().commandResetProvider()
-                                                   : nullptr;
-        QCOMPARE(page ? page->commandProvider() : nullptr, expectedLog);
-        StepList *expectedSteps = log == "flash"   ? fixture.store().flashActions()
-                                  : log == "reset" ? fixture.store().resetActions()
-                                                   : nullptr;
-        QCOMPARE(page ? page->actions() : nullptr, expectedSteps);
+        if (!page)
+            return;
+        QCOMPARE(page->id(), id);
+        // Each operation page has a log, steps and a run of its own.
+        for (const OperationPage *other : fixture.store().operationPages()->pages()) {
+            if (other == page)
+                continue;
+            QCOMPARE_NE(page->commandProvider(), other->commandProvider());
+            QCOMPARE_NE(page->actions(), other->actions());
+        }
+        QCOMPARE(page->run()->steps(), page->actions());
+        QCOMPARE(page->run()->log(), page->commandProvider());
     }
 
     void menuEntriesInOrder() {
         TestStore fixture;
         MenuWrapperController frame;
         wire(frame, fixture.store());
+        QStringList ids;
         QStringList names;
         QStringList icons;
         for (const QVariant &entry : frame.pageIcons()) {
+            ids << entry.toMap().value("id").toString();
             names << entry.toMap().value("name").toString();
             icons << entry.toMap().value("icon").toString();
         }
+        QCOMPARE(ids, (QStringList{"flash", "reset", "register", "test"}));
         QCOMPARE(names, (QStringList{"Flash", "Reset", "Register", "Test"}));
         icons.removeDuplicates();
         QCOMPARE(icons.size(), 4);
@@ -122,16 +121,16 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("printed");
 
-        QTest::newRow("another page") << false << "Reset"
-                                      << "Reset" << QStringList{};
-        QTest::newRow("the page already shown") << false << "Flash"
-                                                << "Flash" << QStringList{};
-        QTest::newRow("a name without a page") << false << "Nowhere"
-                                               << "Nowhere" << QStringList{};
-        QTest::newRow("during a run") << true << "Reset"
-                                      << "Flash" << QStringList{"In P"};
-        QTest::newRow("the page already shown, during a run") << true << "Flash"
-                                                              << "Flash" << QStringList{"In P"};
+        QTest::newRow("another page") << false << "reset"
+                                      << "reset" << QStringList{};
+        QTest::newRow("the page already shown") << false << "flash"
+                                                << "flash" << QStringList{};
+        QTest::newRow("an id without a page") << false << "nowhere"
+                                               << "nowhere" << QStringList{};
+        QTest::newRow("during a run") << true << "reset"
+                                      << "flash" << QStringList{"In P"};
+        QTest::newRow("the page already shown, during a run") << true << "flash"
+                                                              << "flash" << QStringList{"In P"};
     }
 
     void selection() {
@@ -143,7 +142,7 @@ private slots:
         TestStore fixture;
         MenuWrapperController frame;
         wire(frame, fixture.store());
-        QCOMPARE(frame.selectedPage(), QStringLiteral("Flash"));
+        QCOMPARE(frame.selectedPage(), QStringLiteral("flash"));
         fixture.store().inProgProvider()->setInProgress(runInProgress);
         QCOMPARE(frame.selectionAllowed(), !runInProgress);
 
@@ -161,16 +160,16 @@ private slots:
         QTest::newRow("at start") << QStringList{} << "Flash"
                                   << "Flashing"
                                   << "flash";
-        QTest::newRow("Reset") << QStringList{"Reset"} << "Reset"
+        QTest::newRow("Reset") << QStringList{"reset"} << "Reset"
                                << "Resetting"
                                << "reset";
-        QTest::newRow("Reset, then a coming-soon page") << QStringList{"Reset", "Register"} << "Reset"
+        QTest::newRow("Reset, then a coming-soon page") << QStringList{"reset", "register"} << "Reset"
                                                         << "Resetting"
                                                         << "reset";
-        QTest::newRow("Reset, then a name without a page") << QStringList{"Reset", "Nowhere"} << "Reset"
+        QTest::newRow("Reset, then an id without a page") << QStringList{"reset", "nowhere"} << "Reset"
                                                            << "Resetting"
                                                            << "reset";
-        QTest::newRow("Reset, Test, Flash") << QStringList{"Reset", "Test", "Flash"} << "Flash"
+        QTest::newRow("Reset, Test, Flash") << QStringList{"reset", "test", "flash"} << "Flash"
                                             << "Flashing"
                                             << "flash";
     }
@@ -191,9 +190,8 @@ private slots:
         QVERIFY(frame.operationPage());
         QCOMPARE(frame.operationPage()->title(), operationTitle);
         QCOMPARE(frame.operationPage()->verb(), operationVerb);
-        QCOMPARE(frame.operationPage()->commandProvider(), operationLog == "flash"
-                                                               ? fixture.store().commandFlashProvider()
-                                                               : fixture.store().commandResetProvider());
+        QCOMPARE(frame.operationPage()->commandProvider(),
+                 fixture.store().operationPages()->page(operationLog)->commandProvider());
     }
 
     void selectionFollowsTheRunFlag() {
@@ -207,7 +205,7 @@ private slots:
         fixture.store().inProgProvider()->setInProgress(false);
         QVERIFY(frame.selectionAllowed());
         QCOMPARE(allowed.count(), 2);
-        frame.select(QStringLiteral("Test"));
+        frame.select(QStringLiteral("test"));
         QCOMPARE(frame.pageKind(), PageKind::ComingSoonPage);
     }
 

@@ -40,8 +40,8 @@ private slots:
     void eachPageHasItsOwnLog() {
         TestStore fixture;
         Store &store = fixture.store();
-        store.commandFlashProvider()->publish(QStringLiteral("flash"));
-        QCOMPARE(store.commandResetProvider()->lines(), QStringList{});
+        store.operationPages()->page(QStringLiteral("flash"))->commandProvider()->publish(QStringLiteral("flash"));
+        QCOMPARE(store.operationPages()->page(QStringLiteral("reset"))->commandProvider()->lines(), QStringList{});
     }
 
     // Tests of the provider itself renew within seconds; the program's must wait two minutes.
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, spokenStep);
         QCOMPARE(ProgressCardState::toString(value), text);
-        ActionItem step(QStringLiteral("Download Files"), QString(), {});
+        ActionItem step(QStringLiteral("downloadFiles"), QStringLiteral("Download Files"), {});
         QSignalSpy spy(&step, &ActionItem::stateChanged);
         step.setState(value);
         QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), spokenStep);
@@ -87,7 +87,7 @@ private slots:
     }
 
     void stepNeverRunIsSpokenPending() {
-        const ActionItem step(QStringLiteral("Erase Chip"), QString(), {});
+        const ActionItem step(QStringLiteral("eraseChip"), QStringLiteral("Erase Chip"), {});
         QCOMPARE(StepWording::spokenRow(step.name(), step.displayState()), QStringLiteral("Erase Chip, pending"));
     }
 };

@@ -26,9 +26,8 @@ std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepCont
         result->outcome = outcome;
         ++result->completions;
     });
-    if (result->outcome) // a step never completes before its run function has returned
-        return StepOutcome::error(QStringLiteral("completed inside the run function"));
-    if (!waitUntil([&] { return result->outcome.has_value(); }, std::chrono::minutes(1)))
+    // A step may complete inside its run function (the runner defers that completion).
+    if (!result->outcome && !waitUntil([&] { return result->outcome.has_value(); }, std::chrono::minutes(1)))
         return std::nullopt; // never ended: the caller reports it
     // A second completion would arrive here.
     QCoreApplication::processEvents();

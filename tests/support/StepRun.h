@@ -11,6 +11,6 @@ class StepList;
 ActionItem *findStep(const StepList *steps, const QString &name);
 
 /// Runs one step and waits (up to a minute) for its completion. A step that completes
-/// inside its run function or more than once comes back as an error outcome naming
-/// that fault; no completion at all comes back as no value.
+/// more than once comes back as an error outcome naming that fault; no completion at
+/// all comes back as no value.
 std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepContext &context);

@@ -1,19 +1,12 @@
 #include "StoreWiring.h"
 
-#include "ActionCardController.h"
 #include "LoginFormController.h"
 #include "MenuWrapperController.h"
 #include "PortChooser.h"
 #include "ViewStore.h"
 
-void wire(ActionCardController &card, ViewStore &store) {
-    card.setSerialProvider(store.serialProvider());
-    card.setInProgProvider(store.inProgProvider());
-    card.setStandardOutput(store.standardOutput());
-}
-
 void wire(LoginFormController &form, ViewStore &store) {
-    form.setProvider(store.accountProvider());
+    form.setAccountProvider(store.accountProvider());
     form.setStandardOutput(store.standardOutput());
 }
 

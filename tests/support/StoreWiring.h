@@ -1,13 +1,11 @@
 #pragma once
 
-class ActionCardController;
 class LoginFormController;
 class MenuWrapperController;
 class PortChooser;
 class ViewStore;
 
 // Hands a controller what its view hands it from `Store`, as the QML that creates it does.
-void wire(ActionCardController &card, ViewStore &store);
 void wire(LoginFormController &form, ViewStore &store);
 void wire(MenuWrapperController &frame, ViewStore &store);
 void wire(PortChooser &chooser, ViewStore &store);

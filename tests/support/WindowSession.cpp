@@ -136,7 +136,14 @@ bool WindowSession::selectPage(const QString &name) {
 }
 
 QString WindowSession::selectedPage() const {
-    return find(QStringLiteral("navigationMenu"))->property("selectedPage").toString();
+    // The menu holds the page's id; a test names a page as its entry shows it.
+    const QQuickItem *menu = find(QStringLiteral("navigationMenu"));
+    const QString id = menu->property("selectedPage").toString();
+    for (const QVariant &entry : menu->property("pageIcons").toList()) {
+        if (entry.toMap().value(QStringLiteral("id")).toString() == id)
+            return entry.toMap().value(QStringLiteral("name")).toString();
+    }
+    return id;
 }
 
 QString WindowSession::heading() const {

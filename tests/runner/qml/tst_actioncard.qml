@@ -14,9 +14,7 @@ Item {
         id: cardComponent
         ActionCard {
             anchors.fill: parent
-            label: "Start Flashing"
-            actions: helper.steps
-            commandProvider: Store.commandFlashProvider
+            page: helper.page("Flashing")
         }
     }
 
@@ -26,8 +24,7 @@ Item {
         ActionCard {
             width: root.width
             height: 260
-            actions: helper.steps
-            commandProvider: Store.commandFlashProvider
+            page: helper.page("Flashing")
         }
     }
 
@@ -38,7 +35,7 @@ Item {
 
         function init() {
             Store.serialProvider.portName = "";
-            Store.commandFlashProvider.clear();
+            Store.operationPages.page("flash").commandProvider.clear();
             PageStorage.clear();
         }
 
@@ -78,7 +75,7 @@ Item {
             ];
         }
         function test_buttonShapes(data) {
-            helper.publish(Store.commandFlashProvider, "a line, so that Clear shows");
+            helper.publish(Store.operationPages.page("flash").commandProvider, "a line, so that Clear shows");
             const card = createTemporaryObject(cardComponent, root);
             waitForRendering(card);
             const frame = data.frame ? findChild(card, data.frame) : card;
@@ -101,18 +98,18 @@ Item {
         }
 
         function test_progressListKeepsItsPlacePerLabel() {
-            let card = createTemporaryObject(shortCardComponent, root, { label: "Start Flashing" });
+            let card = createTemporaryObject(shortCardComponent, root);
             let list = findChild(card, "progressList");
             tryVerify(() => list.contentHeight > list.height + 60);
             list.contentY = 60;
             card.destroy();
             wait(0);
 
-            card = createTemporaryObject(shortCardComponent, root, { label: "Start Flashing" });
+            card = createTemporaryObject(shortCardComponent, root);
             list = findChild(card, "progressList");
             tryCompare(list, "contentY", 60);
             // Another label has a place of its own.
-            const other = createTemporaryObject(shortCardComponent, root, { label: "Start Testing" });
+            const other = createTemporaryObject(shortCardComponent, root, { page: helper.page("Testing") });
             const otherList = findChild(other, "progressList");
             tryVerify(() => otherList.contentHeight > otherList.height);
             compare(otherList.contentY, 0);
@@ -140,7 +137,7 @@ Item {
             compare(rowStates(card), [ProgressCardState.InProgress, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(spokenRows(card), ["Download Files, in progress", "Download Tools, pending", "Install Firmware, pending"]);
             verify(status.Accessible.ignored);
-            compare(Store.commandFlashProvider.count, 1);
+            compare(Store.operationPages.page("flash").commandProvider.count, 1);
 
             helper.finish(0, true);
             compare(rowStates(card), [ProgressCardState.Done, ProgressCardState.InProgress, ProgressCardState.Pending]);
@@ -292,21 +289,20 @@ Item {
             compare(places.dark, places.light);
         }
 
-        function test_aNewCardShowsTheStepsPending() {
+        function test_aPageShownAgainShowsTheStepsPending() {
             Store.serialProvider.portName = "COM3";
-            const first = cardComponent.createObject(root);
-            findChild(first, "startButton").clicked();
+            const card = createTemporaryObject(cardComponent, root);
+            findChild(card, "startButton").clicked();
             helper.finish(0, true);
             helper.finish(1, false);
-            compare(rowStates(first), [ProgressCardState.Done, ProgressCardState.Fail, ProgressCardState.Pending]);
-            first.destroy();
-            tryVerify(() => helper.steps.at(0).displayState === ProgressCardState.Pending);
+            compare(rowStates(card), [ProgressCardState.Done, ProgressCardState.Fail, ProgressCardState.Pending]);
+            compare(findChild(card, "statusRow").stepState, ProgressCardState.InProgress);
 
-            const card = createTemporaryObject(cardComponent, root);
+            helper.resetRun(card.page);
             compare(rowStates(card), [ProgressCardState.Pending, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(findChild(card, "statusRow").stepState, ProgressCardState.Pending);
             compare(findChild(card, "statusRow").title, "Complete");
-            compare(Store.commandFlashProvider.count, 4); // the log outlives the card
+            compare(Store.operationPages.page("flash").commandProvider.count, 4); // the log outlives the run's rows
         }
     }
 }

@@ -17,13 +17,13 @@ Item {
         width: 600
         height: 400
 
-        readonly property CommandLog log: Store.commandFlashProvider
+        readonly property CommandLog log: Store.operationPages.page("flash").commandProvider
 
         Component {
             id: consoleComponent
             Console {
                 anchors.fill: parent
-                commandProvider: Store.commandFlashProvider
+                commandProvider: Store.operationPages.page("flash").commandProvider
             }
         }
 
@@ -31,7 +31,7 @@ Item {
         Component {
             id: sizedConsoleComponent
             Console {
-                commandProvider: Store.commandFlashProvider
+                commandProvider: Store.operationPages.page("flash").commandProvider
             }
         }
 

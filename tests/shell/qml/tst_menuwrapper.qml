@@ -37,8 +37,8 @@ Item {
         function init() {
             Store.inProgProvider.inProgress = false;
             Store.serialProvider.portName = "";
-            Store.commandFlashProvider.clear();
-            Store.commandResetProvider.clear();
+            Store.operationPages.page("flash").commandProvider.clear();
+            Store.operationPages.page("reset").commandProvider.clear();
             helper.forgetPrinted();
             PageStorage.clear();
             frame = createTemporaryObject(frameComponent, root);
@@ -83,7 +83,7 @@ Item {
         }
 
         function test_startsOnFlashWithTheMenuCollapsed() {
-            compare(frame.controller.selectedPage, "Flash");
+            compare(frame.controller.selectedPage, "flash");
             compare(visiblePages(), ["flashPage"]);
             compare(findChild(frame, "pageArea").depth, 1);
             compare(menu().expanded, false);
@@ -115,13 +115,13 @@ Item {
 
         function test_selectByClick() {
             select("Register");
-            compare(frame.controller.selectedPage, "Register");
+            compare(frame.controller.selectedPage, "register");
             compare(visiblePages(), ["comingSoonPage"]);
             // The selected entry passes its own name again; the menu does not filter it.
             select("Register");
             compare(menuSelections.count, 2);
-            compare(menuSelections.signalArguments[1][0], "Register");
-            compare(frame.controller.selectedPage, "Register");
+            compare(menuSelections.signalArguments[1][0], "register");
+            compare(frame.controller.selectedPage, "register");
             compare(helper.printedLines(), []);
         }
 
@@ -161,7 +161,7 @@ Item {
             compare(menu().expanded, true);
             entry("Test").forceActiveFocus();
             keyClick(data.key);
-            compare(frame.controller.selectedPage, "Test");
+            compare(frame.controller.selectedPage, "test");
         }
 
         function test_runLocksTheEntriesButNotTheToggle() {
@@ -171,25 +171,25 @@ Item {
             mouseMove(entry("Reset"));
             compare(findChild(entry("Reset"), "feedback").opacity, 0);
             mouseClick(entry("Reset"));
-            compare(frame.controller.selectedPage, "Flash");
+            compare(frame.controller.selectedPage, "flash");
             compare(helper.printedLines(), []);
 
             mouseClick(findChild(frame, "menuToggle"));
             compare(menu().expanded, true);
             verify(!entry("Reset").enabled);
             mouseClick(entry("Reset"));
-            compare(frame.controller.selectedPage, "Flash");
+            compare(frame.controller.selectedPage, "flash");
             compare(entry("Flash").Accessible.selected, true);
 
             // A selection that reaches the frame anyway is refused and reported.
-            frame.controller.select("Reset");
-            compare(frame.controller.selectedPage, "Flash");
+            frame.controller.select("reset");
+            compare(frame.controller.selectedPage, "flash");
             compare(helper.printedLines(), ["In P"]);
 
             Store.inProgProvider.inProgress = false;
             verify(entry("Reset").enabled);
             select("Reset");
-            compare(frame.controller.selectedPage, "Reset");
+            compare(frame.controller.selectedPage, "reset");
         }
 
         function test_tooltipsOnlyWhileSelectionIsAllowed() {
@@ -213,36 +213,37 @@ Item {
             verify(!entry("Test").ToolTip.visible);
         }
 
-        function test_switchKeepsEachLogAndRenewsTheActionCard() {
-            const flashCard = findChild(frame, "actionCard");
+        function test_switchKeepsEachLogAndShowsEachPagesRun() {
+            const card = findChild(frame, "actionCard");
             const serialCard = findChild(frame, "serialCard");
-            compare(flashCard.label, "Start Flashing");
-            compare(flashCard.actions, Store.flashActions);
-            compare(flashCard.commandProvider, Store.commandFlashProvider);
+            const flash = card.page;
+            compare(card.label, "Start Flashing");
+            compare(card.run, flash.run);
+            compare(flash.actions, Store.operationPages.page("flash").actions);
+            compare(flash.commandProvider, Store.operationPages.page("flash").commandProvider);
 
             // As a finished run leaves the page.
-            helper.publish(Store.commandFlashProvider, "> Completed Install Firmware");
-            helper.markDone(Store.flashActions);
+            helper.publish(Store.operationPages.page("flash").commandProvider, "> Completed Install Firmware");
+            helper.markDone(Store.operationPages.page("flash").actions);
 
             select("Reset");
-            const resetCard = findChild(frame, "actionCard");
-            verify(resetCard !== flashCard);
+            compare(findChild(frame, "actionCard"), card);
             compare(findChild(frame, "serialCard"), serialCard);
             compare(serialCard.title, "Reset");
-            compare(resetCard.label, "Start Resetting");
-            compare(resetCard.actions, Store.resetActions);
-            compare(resetCard.commandProvider, Store.commandResetProvider);
-            compare(Store.commandResetProvider.count, 0);
-            // Discarding the Flash card set its steps back to pending.
-            tryVerify(() => stepStates(Store.flashActions).every(state => state === ProgressCardState.Pending));
+            compare(card.label, "Start Resetting");
+            compare(card.run, card.page.run);
+            compare(card.page.actions, Store.operationPages.page("reset").actions);
+            compare(card.page.commandProvider, Store.operationPages.page("reset").commandProvider);
+            compare(Store.operationPages.page("reset").commandProvider.count, 0);
 
             Store.serialProvider.portName = "COM3";
             select("Flash");
-            const againCard = findChild(frame, "actionCard");
-            verify(againCard !== resetCard);
-            compare(againCard.commandProvider, Store.commandFlashProvider);
-            compare(helper.lines(Store.commandFlashProvider), ["> Completed Install Firmware"]);
-            compare(findChild(againCard, "startButton").enabled, true);
+            compare(card.page, flash);
+            compare(card.run, flash.run);
+            // Shown again, the Flash page's steps are pending; its log kept its lines.
+            verify(stepStates(Store.operationPages.page("flash").actions).every(state => state === ProgressCardState.Pending));
+            compare(helper.lines(Store.operationPages.page("flash").commandProvider), ["> Completed Install Firmware"]);
+            compare(findChild(card, "startButton").enabled, true);
         }
 
         function progressList() {
@@ -292,8 +293,8 @@ Item {
         function test_consoleKeepsItsNewestLineThroughAMenuToggle() {
             // One row in the collapsed look, two in the expanded one.
             for (let i = 0; i < 40; ++i)
-                helper.publish(Store.commandFlashProvider, "Saved in /tmp/Tessaro Tools-oBaHLo/support/flasher, line " + i);
-            helper.publish(Store.commandFlashProvider, "> Failed Erase Chip, halting");
+                helper.publish(Store.operationPages.page("flash").commandProvider, "Saved in /tmp/Tessaro Tools-oBaHLo/support/flasher, line " + i);
+            helper.publish(Store.operationPages.page("flash").commandProvider, "> Failed Erase Chip, halting");
             const lines = findChild(frame, "lines");
             tryVerify(() => newestLineInView(lines), 2000);
             const collapsed = menu().width;
@@ -313,7 +314,7 @@ Item {
             verify(pageArea.busy);
             // The outgoing page keeps what it showed while it fades.
             compare(flashPage.page.title, "Flash");
-            compare(flashPage.page.commandProvider, Store.commandFlashProvider);
+            compare(flashPage.page.commandProvider, Store.operationPages.page("flash").commandProvider);
             waitForPageChange();
             compare(visiblePages(), ["comingSoonPage"]);
             verify(findChild(frame, "flashPage") === null);

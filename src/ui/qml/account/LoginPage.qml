@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Account
 import Tessaro.Effects
 import Tessaro.Atoms
 
@@ -35,7 +36,7 @@ Item {
 
     LoginFormController {
         id: form
-        provider: Store.accountProvider
+        accountProvider: Store.accountProvider
         standardOutput: Store.standardOutput
     }
 

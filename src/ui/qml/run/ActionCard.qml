@@ -7,28 +7,18 @@ import Tessaro.Atoms
 
 // Runs a page's steps and shows the run: the progress list and the start button on
 // the left, the page's console on the right. What runs and what each row shows is
-// decided by the controller.
+// decided by the page's run (OperationRun).
 Rectangle {
     id: card
 
-    property string label
-    property StepList actions
-    property CommandLog commandProvider
+    required property OperationPage page
+    readonly property OperationRun run: page.run
+    readonly property string label: "Start " + page.verb
 
     radius: 10
     clip: true
     color: Theme.cardColor
     border.color: Theme.cardColor
-
-    ActionCardController {
-        id: controller
-        serialProvider: Store.serialProvider
-        inProgProvider: Store.inProgProvider
-        standardOutput: Store.standardOutput
-        actions: card.actions
-        commandProvider: card.commandProvider
-        label: card.label
-    }
 
     RowLayout {
         anchors.fill: parent
@@ -61,10 +51,17 @@ Rectangle {
                     Accessible.focusable: false
                 }
 
-                // The list keeps its place under the card's label: a card built again
-                // for the same page opens where the last one was left.
+                // The list keeps its place under the card's label: a page shown again
+                // opens where it was left.
                 readonly property string storageKey: card.label + "listView"
                 property bool restored: false
+                // Another page's rows: its own place is restored once they are laid out,
+                // which may have happened before the key changed or may come after.
+                onStorageKeyChanged: {
+                    restored = false
+                    rowsLaidOut = progressColumn.width > 0 && stepRows.count === card.run.steps.length
+                    restore()
+                }
                 // A card that replaces another in place is first laid out without a
                 // width, which leaves its rows out of the column: a place restored then
                 // would be cut short to the heading.
@@ -73,9 +70,9 @@ Rectangle {
                 function restore() {
                     if (restored || height <= 0 || !rowsLaidOut)
                         return
+                    // A page without a place of its own opens at its top.
                     const saved = PageStorage.offset(storageKey)
-                    if (saved !== undefined)
-                        contentY = Math.max(0, Math.min(saved, maxContentY))
+                    contentY = saved === undefined ? 0 : Math.max(0, Math.min(saved, maxContentY))
                     restored = true
                 }
                 onHeightChanged: restore()
@@ -118,7 +115,7 @@ Rectangle {
                     Accessible.name: "Progress"
 
                     onPositioningComplete: {
-                        progressList.rowsLaidOut = width > 0 && stepRows.count === controller.steps.length
+                        progressList.rowsLaidOut = width > 0 && stepRows.count === card.run.steps.length
                         progressList.restore()
                     }
 
@@ -142,7 +139,7 @@ Rectangle {
 
                     Repeater {
                         id: stepRows
-                        model: controller.steps
+                        model: card.run.steps
 
                         ProgressCard {
                             id: stepRow
@@ -152,16 +149,16 @@ Rectangle {
                             title: modelData.name
                             stepState: modelData.displayState
                             percent: modelData.progress
-                            // The figure a screen reader was last told of; the controller
+                            // The figure a screen reader was last told of; StepWording
                             // decides when it is told anew.
                             property int toldPercent: -1
-                            onPercentChanged: toldPercent = controller.spokenPercent(toldPercent, percent)
-                            Component.onCompleted: toldPercent = controller.spokenPercent(-1, percent)
-                            spokenName: controller.spokenRow(modelData.name, modelData.displayState, toldPercent)
+                            onPercentChanged: toldPercent = StepWording.spokenPercent(toldPercent, percent)
+                            Component.onCompleted: toldPercent = StepWording.spokenPercent(-1, percent)
+                            spokenName: StepWording.spokenRow(modelData.name, modelData.displayState, toldPercent)
                             isStep: true
                             onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(stepRow)
                             leading: GlyphText {
-                                text: stepRow.modelData.icon
+                                text: Glyphs.step(stepRow.modelData.key)
                                 font.pixelSize: 30
                                 color: Theme.stepTextColor
                             }
@@ -173,15 +170,15 @@ Rectangle {
                         objectName: "statusRow"
                         onStepStateChanged: if (stepState === ProgressCardState.InProgress) progressList.reveal(statusRow)
                         width: progressColumn.width
-                        title: controller.statusText
-                        stepState: controller.statusRaised ? ProgressCardState.InProgress : ProgressCardState.Pending
+                        title: card.run.statusText
+                        stepState: card.run.statusRaised ? ProgressCardState.InProgress : ProgressCardState.Pending
                         isStep: false
                         // Before a run ends the row shows the flat "Complete" of no outcome
                         // yet; a screen reader hears the row only once it tells an outcome.
-                        Accessible.ignored: !controller.statusRaised
+                        Accessible.ignored: !card.run.statusRaised
                         leading: StatusDisc {
-                            color: controller.statusFailed ? Theme.errorColor : Theme.green
-                            glyph: controller.statusFailed ? Glyphs.failure : Glyphs.success
+                            color: card.run.statusFailed ? Theme.errorColor : Theme.green
+                            glyph: card.run.statusFailed ? Glyphs.failure : Glyphs.success
                         }
                     }
                 }
@@ -192,13 +189,13 @@ Rectangle {
                 objectName: "startButton"
                 Layout.fillWidth: true
                 Layout.margins: 20
-                enabled: controller.startEnabled
+                enabled: card.run.startEnabled
                 leftPadding: 50
                 rightPadding: 50
                 topPadding: 20
                 bottomPadding: 20
                 Accessible.name: card.label
-                onClicked: controller.start()
+                onClicked: card.run.start()
 
                 contentItem: RowLayout {
                     spacing: 8
@@ -234,7 +231,7 @@ Rectangle {
             objectName: "console"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            commandProvider: card.commandProvider
+            commandProvider: card.page.commandProvider
             cornerRadius: card.radius
         }
     }

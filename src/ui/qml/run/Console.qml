@@ -52,8 +52,14 @@ Item {
     Timer { id: userMovedSoon; interval: 0; onTriggered: lines.userMoved() }
 
     clip: cornerRadius > 0
-    // A console built over an existing log opens at its newest line.
+    // A console built over an existing log opens at its newest line, and so does one
+    // handed another page's log.
     Component.onCompleted: followEndSoon.restart()
+    onCommandProviderChanged: {
+        lines.pinned = true;
+        lines.topLine = -1;
+        followEndSoon.restart();
+    }
 
     Rectangle {
         anchors.fill: parent

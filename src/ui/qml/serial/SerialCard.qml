@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Serial
 import Tessaro.Atoms
 
 // The serial card: offers the adapter's ports, records the chosen one and shows

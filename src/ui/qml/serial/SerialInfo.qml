@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Serial
 import Tessaro.Atoms
 
 // The selected port's USB vendor id and name, as the serial card's controller read

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tessaro
+import Tessaro.Shell
 import Tessaro.Account
 
 // The application root: window, themes and the router's pages.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Tessaro
+import Tessaro.Shell
 import Tessaro.Account
 
 // The main frame: the navigation menu on the left, the selected page on the right,
@@ -57,7 +58,7 @@ Item {
                     expanded: controller.menuExpanded // qmllint disable unqualified
                 }
             }
-            onPageSelected: name => controller.select(name)
+            onPageSelected: id => controller.select(id)
             onToggleRequested: controller.toggle()
         }
 

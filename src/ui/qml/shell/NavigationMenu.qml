@@ -12,8 +12,9 @@ import Tessaro.Atoms
 Item {
     id: menu
 
+    /// The id of the page shown.
     required property string selectedPage
-    /// The entries in order, each {name, icon}.
+    /// The entries in order, each {id, name, icon}.
     required property var pageIcons
     required property bool expanded
     /// False while page changes are refused: the entries are then inert, without
@@ -22,7 +23,7 @@ Item {
     /// The user card, built by the frame; the menu only gives it its place.
     property Component userCard
 
-    signal pageSelected(string name)
+    signal pageSelected(string id)
     signal toggleRequested
 
     readonly property int inset: 5
@@ -138,7 +139,7 @@ Item {
                     id: entry
                     required property var modelData
                     readonly property string name: modelData.name
-                    readonly property bool selected: name === menu.selectedPage
+                    readonly property bool selected: modelData.id === menu.selectedPage
 
                     implicitWidth: menu.expanded ? 200 : 50 + 2 * 11
                     implicitHeight: box.height + 2 * 8
@@ -160,7 +161,7 @@ Item {
                         ToolTip.delay: 500
                         // Created hidden: Qt 6.4 complains about a tool tip shown before its window exists.
                         ToolTip.visible: !menu.expanded && menu.selectable && hovered && !toolTipDismissed
-                        onClicked: menu.pageSelected(entry.name)
+                        onClicked: menu.pageSelected(entry.modelData.id)
 
                         background: Rectangle {
                             radius: 10

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tessaro
+import Tessaro.Shell
 
 // The main frame's page area. Pages of different kinds cross-fade; Flash and Reset
 // share one page that updates in place. A file of its own so that its page components

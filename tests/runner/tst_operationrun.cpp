@@ -1,5 +1,5 @@
-#include "ActionCardController.h"
-#include "StoreWiring.h"
+#include "OperationRun.h"
+#include "StepWording.h"
 #include "TestStore.h"
 
 #include <QAbstractItemModelTester>
@@ -56,7 +56,7 @@ StepOutcome outcomeFor(QChar letter) {
 class Fixture {
 public:
     explicit Fixture(const QString &outcomes, ScriptedStep::Timing timing = ScriptedStep::Timing::Later)
-        : tester(store().commandFlashProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
+        : tester(store().operationPages()->page(QStringLiteral("flash"))->commandProvider(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
         for (int i = 0; i < outcomes.size(); ++i) {
             auto step = std::make_unique<ScriptedStep>();
             step->name = QStringLiteral("Step %1").arg(QChar(u'A' + i));
@@ -64,7 +64,7 @@ public:
             step->timing = timingFor(outcomes.at(i), timing);
             step->ownLines = {step->name + QStringLiteral(" working")};
             ScriptedStep *script = step.get();
-            steps.append(new ActionItem(step->name, QStringLiteral("\ue2c4"),
+            steps.append(new ActionItem(QStringLiteral("scripted"), step->name,
                                         [script](const StepContext &context, ActionItem::Completion done) {
                                             ++script->runs;
                                             script->progress = context.progress;
@@ -85,16 +85,18 @@ public:
                                         }));
             scripts.push_back(std::move(step));
         }
-        card = new ActionCardController;
-        wire(*card, store());
-        card->setActions(&steps);
-        card->setCommandProvider(log());
-        card->setLabel(QStringLiteral("Start Flashing"));
+        run = makeRun();
     }
-    ~Fixture() { delete card; }
+    ~Fixture() { delete run; }
+
+    /// A run of these steps on the store's cells, as a page makes it.
+    OperationRun *makeRun() {
+        return new OperationRun(steps, *log(), *store().serialProvider(), *store().inProgProvider(),
+                                store().standardOutput());
+    }
 
     Store &store() { return testStore.store(); }
-    CommandLog *log() { return store().commandFlashProvider(); }
+    CommandLog *log() { return store().operationPages()->page(QStringLiteral("flash"))->commandProvider(); }
 
     QStringList rows() const {
         QStringList names;
@@ -111,7 +113,7 @@ public:
     TestStore testStore;
     StepList steps;
     std::vector<std::unique_ptr<ScriptedStep>> scripts;
-    QPointer<ActionCardController> card;
+    QPointer<OperationRun> run;
     QAbstractItemModelTester tester;
 };
 
@@ -131,7 +133,7 @@ QStringList failed(const QString &name) {
 
 Q_DECLARE_METATYPE(ScriptedStep::Timing)
 
-class TestActionCardController : public QObject {
+class TestOperationRun : public QObject {
     Q_OBJECT
 
 private slots:
@@ -175,22 +177,22 @@ private slots:
 
         Fixture f(outcomes, timing);
         f.store().serialProvider()->setPortName(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(f.card->startEnabled());
-        f.card->start();
+        QVERIFY(f.run->startEnabled());
+        f.run->start();
         QVERIFY(f.store().inProgProvider()->inProgress());
-        QVERIFY(!f.card->startEnabled());
+        QVERIFY(!f.run->startEnabled());
         QVERIFY(f.waitForEnd());
 
         QCOMPARE(f.log()->lines(), expectedLog);
         QCOMPARE(f.log()->count(), expectedLog.size()); // every line shows, quiet ones too
         QCOMPARE(f.rows(), expectedRows);
-        QCOMPARE(f.card->failedIndexOrMinusOne(), expectedFailedIndex);
-        QCOMPARE(f.card->currentIndexOrMinusOne(), 3);
-        QCOMPARE(f.card->statusText(), expectedStatus);
-        QVERIFY(f.card->statusRaised());
-        QCOMPARE(f.card->statusFailed(), expectedFailedIndex >= 0);
-        QVERIFY(!f.card->running());
-        QVERIFY(f.card->startEnabled());
+        QCOMPARE(f.run->failedIndexOrMinusOne(), expectedFailedIndex);
+        QCOMPARE(f.run->currentIndexOrMinusOne(), 3);
+        QCOMPARE(f.run->statusText(), expectedStatus);
+        QVERIFY(f.run->statusRaised());
+        QCOMPARE(f.run->statusFailed(), expectedFailedIndex >= 0);
+        QVERIFY(!f.run->running());
+        QVERIFY(f.run->startEnabled());
         for (const auto &script : f.scripts)
             QCOMPARE_LE(script->runs, 1);
         QVERIFY(f.testStore.printedLines().isEmpty());
@@ -200,8 +202,8 @@ private slots:
     void completionInsideRunWaitsForTheEventLoop() {
         Fixture f(QStringLiteral("ss"), ScriptedStep::Timing::Inside);
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
-        QVERIFY(f.card->running());
+        f.run->start();
+        QVERIFY(f.run->running());
         QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
         QCOMPARE(f.log()->lines(), (QStringList{"> Starting Step A", "Step A working"}));
         QVERIFY(f.waitForEnd());
@@ -212,18 +214,18 @@ private slots:
     void firstPress() {
         Fixture f(QStringLiteral("hs"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        QSignalSpy view(f.card, &ActionCardController::viewChanged);
-        f.card->start();
+        QSignalSpy view(f.run, &OperationRun::changed);
+        f.run->start();
         QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
-        QCOMPARE(f.card->currentIndexOrMinusOne(), 0);
-        QVERIFY(f.card->running());
+        QCOMPARE(f.run->currentIndexOrMinusOne(), 0);
+        QVERIFY(f.run->running());
         QVERIFY(f.store().inProgProvider()->inProgress());
-        QVERIFY(!f.card->startEnabled());
+        QVERIFY(!f.run->startEnabled());
         QVERIFY(!view.isEmpty());
         QCOMPARE(f.log()->count(), 2);
         QCOMPARE(f.log()->data(f.log()->index(0), CommandLog::LineRole).toString(), "> Starting Step A");
-        QCOMPARE(f.card->statusText(), "Complete");
-        QVERIFY(!f.card->statusRaised());
+        QCOMPARE(f.run->statusText(), "Complete");
+        QVERIFY(!f.run->statusRaised());
     }
 
     // Lines published while a step runs start neither that step again nor the next one
@@ -231,7 +233,7 @@ private slots:
     void extraLinesNeverStartAStepTwice() {
         Fixture f(QStringLiteral("hh"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         for (int i = 0; i < 5; ++i)
             f.log()->publish(QStringLiteral("tool says %1").arg(i));
         QCOMPARE(f.scripts[0]->runs, 1);
@@ -253,30 +255,30 @@ private slots:
         QCOMPARE(f.log()->lines().last(), "> Completed Step B");
     }
 
-    // A result that arrives after the card is gone is dropped with one diagnostic line.
-    void completionAfterTheCardIsGone() {
+    // A result that arrives after the run is gone is dropped with one diagnostic line.
+    void completionAfterTheRunIsGone() {
         Fixture f(QStringLiteral("hs"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         const QStringList before = f.log()->lines();
-        delete f.card;
-        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        delete f.run;
+        QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
 
         f.scripts[0]->finish(StepOutcome::success());
         QCOMPARE(f.testStore.printedLines(), QStringList{"Error!"});
         QCOMPARE(f.log()->lines(), before);
-        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
         QVERIFY(f.store().inProgProvider()->inProgress());
         QCOMPARE(f.scripts[1]->runs, 0);
     }
 
-    // A result that completes inside the run call of a card that is gone by the next
+    // A result that completes inside the run call of a run that is gone by the next
     // turn of the event loop is dropped the same way.
-    void deferredCompletionAfterTheCardIsGone() {
+    void deferredCompletionAfterTheRunIsGone() {
         Fixture f(QStringLiteral("s"), ScriptedStep::Timing::Inside);
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
-        delete f.card;
+        f.run->start();
+        delete f.run;
         QTRY_COMPARE(f.testStore.printedLines(), QStringList{"Error!"});
         QVERIFY(f.store().inProgProvider()->inProgress());
     }
@@ -284,84 +286,105 @@ private slots:
     void startAgainAfterAFailure() {
         Fixture f(QStringLiteral("fs"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         QVERIFY(f.waitForEnd());
         const QStringList firstRun = f.log()->lines();
         QCOMPARE(firstRun, failed("Step A"));
 
         f.scripts[0]->timing = ScriptedStep::Timing::Held;
-        f.card->start();
+        f.run->start();
         QCOMPARE(f.rows(), (QStringList{"inProgress", "pending"}));
-        QCOMPARE(f.card->failedIndexOrMinusOne(), -1);
-        QCOMPARE(f.card->statusText(), "Complete");
-        QVERIFY(!f.card->statusRaised());
-        QVERIFY(!f.card->statusFailed());
+        QCOMPARE(f.run->failedIndexOrMinusOne(), -1);
+        QCOMPARE(f.run->statusText(), "Complete");
+        QVERIFY(!f.run->statusRaised());
+        QVERIFY(!f.run->statusFailed());
         QCOMPARE(f.log()->lines().mid(0, firstRun.size()), firstRun);
         QCOMPARE(f.log()->lines().mid(firstRun.size()), (QStringList{"> Starting Step A", "Step A working"}));
 
         f.scripts[0]->finish(StepOutcome::success());
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.rows(), (QStringList{"done", "done"}));
-        QCOMPARE(f.card->statusText(), "Complete");
+        QCOMPARE(f.run->statusText(), "Complete");
     }
 
     // Start is offered only with a port, and only when no run is going; the port is
     // used for nothing else.
     void startNeedsAPort() {
         Fixture f(QStringLiteral("h"));
-        QVERIFY(!f.card->startEnabled());
-        f.card->start();
+        QVERIFY(!f.run->startEnabled());
+        f.run->start();
         QVERIFY(f.log()->lines().isEmpty());
         QVERIFY(!f.store().inProgProvider()->inProgress());
         QCOMPARE(f.scripts[0]->runs, 0);
 
-        QSignalSpy view(f.card, &ActionCardController::viewChanged);
+        QSignalSpy view(f.run, &OperationRun::changed);
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         QCOMPARE(view.count(), 1);
-        QVERIFY(f.card->startEnabled());
-        f.card->start();
+        QVERIFY(f.run->startEnabled());
+        f.run->start();
 
         f.store().serialProvider()->setPortName(QString());
-        QVERIFY(f.card->running());
+        QVERIFY(f.run->running());
         f.scripts[0]->finish(StepOutcome::success());
         QVERIFY(!f.store().inProgProvider()->inProgress());
         QCOMPARE(f.rows(), QStringList{"done"});
-        QVERIFY(!f.card->startEnabled());
+        QVERIFY(!f.run->startEnabled());
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        QVERIFY(f.card->startEnabled());
+        QVERIFY(f.run->startEnabled());
     }
 
-    // Removing the card leaves shared steps pending for the next card of the page, and
-    // leaves the log and the flag alone.
-    void disposalResetsSteps() {
+    // A page shown again opens on pending rows: the reset clears the rows, their
+    // figures, the status row and the failure, and leaves the log and the flag alone;
+    // start works as before the first run.
+    void resetSetsTheRowsPendingAgain() {
         Fixture f(QStringLiteral("sf"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.rows(), (QStringList{"done", "fail"}));
+        f.steps.at(1)->setProgress(30);
         const QStringList lines = f.log()->lines();
         QSignalSpy flag(f.store().inProgProvider(), &RunFlag::inProgressChanged);
+        QSignalSpy view(f.run, &OperationRun::changed);
 
-        delete f.card;
+        f.run->reset();
         QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+        QCOMPARE(f.run->currentIndexOrMinusOne(), -1);
+        QCOMPARE(f.run->failedIndexOrMinusOne(), -1);
+        QCOMPARE(f.run->statusText(), "Complete");
+        QVERIFY(!f.run->statusRaised());
+        QVERIFY(!f.run->statusFailed());
+        QVERIFY(f.run->startEnabled());
+        QCOMPARE(view.count(), 1);
         QCOMPARE(f.log()->lines(), lines);
         QCOMPARE(flag.count(), 0);
 
-        ActionCardController next;
-        wire(next, f.store());
-        next.setActions(&f.steps);
-        next.setCommandProvider(f.log());
-        QCOMPARE(next.currentIndexOrMinusOne(), -1);
-        QCOMPARE(next.statusText(), "Complete");
-        QVERIFY(!next.statusRaised());
-        QCOMPARE(f.rows(), (QStringList{"pending", "pending"}));
+        f.scripts[1]->outcome = StepOutcome::success();
+        f.run->start();
+        QVERIFY(f.waitForEnd());
+        QCOMPARE(f.rows(), (QStringList{"done", "done"}));
+    }
+
+    // A reset while a step runs changes nothing: the run goes on to its end.
+    void resetWhileAStepRuns() {
+        Fixture f(QStringLiteral("sh"));
+        f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
+        f.run->start();
+        QTRY_COMPARE(f.rows(), (QStringList{"done", "inProgress"}));
+        f.run->reset();
+        QCOMPARE(f.rows(), (QStringList{"done", "inProgress"}));
+        QCOMPARE(f.run->currentIndexOrMinusOne(), 1);
+        f.scripts[1]->finish(StepOutcome::success());
+        QVERIFY(!f.store().inProgProvider()->inProgress());
+        QCOMPARE(f.rows(), (QStringList{"done", "done"}));
     }
 
     // The console's Clear during a run: the run goes on into the empty log.
     void clearDuringARun() {
         Fixture f(QStringLiteral("hs"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         f.log()->clear();
         QCOMPARE(f.scripts[0]->runs, 1);
         f.scripts[0]->finish(StepOutcome::success());
@@ -376,7 +399,7 @@ private slots:
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
         ActionItem *first = f.steps.at(0);
         QCOMPARE(first->progress(), std::nullopt);
-        f.card->start();
+        f.run->start();
         f.scripts[0]->progress(42);
         QCOMPARE(first->progress(), std::optional<int>(42));
         QCOMPARE(first->progressOrMinusOne(), 42);
@@ -389,15 +412,14 @@ private slots:
         QCOMPARE(first->progress(), std::nullopt);
         QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
 
-        // A run of the card that is gone reports to nobody.
+        // A run that is gone reports to nobody.
         f.scripts[1]->progress(10);
         QTRY_COMPARE(f.steps.at(1)->progress(), std::optional<int>(10));
         const ProgressReport orphaned = f.scripts[1]->progress;
-        delete f.card;
-        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+        delete f.run;
         orphaned(20);
         QTest::qWait(200);
-        QCOMPARE(f.steps.at(1)->progress(), std::nullopt);
+        QCOMPARE(f.steps.at(1)->progress(), std::optional<int>(10));
     }
 
     // A burst of figures reaches the views as the first one and, a tenth of a second
@@ -405,7 +427,7 @@ private slots:
     // are written out here, so that a slower or a faster pace fails.
     void progressReachesTheViewsAtAPace() {
         constexpr qint64 interval = 100; // ms
-        ActionItem item(QStringLiteral("Install Firmware"), QStringLiteral("\ue2c4"), {});
+        ActionItem item(QStringLiteral("installFirmware"), QStringLiteral("Install Firmware"), {});
         QSignalSpy shown(&item, &ActionItem::progressChanged);
         QElapsedTimer burst;
         burst.start();
@@ -447,8 +469,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(int, percent);
         QFETCH(QString, spoken);
-        ActionCardController card;
-        QCOMPARE(card.spokenRow(QStringLiteral("Install Firmware"), ProgressCardState::Value(state), percent),
+        StepWordingForViews wording;
+        QCOMPARE(wording.spokenRow(QStringLiteral("Install Firmware"), ProgressCardState::Value(state), percent),
                  spoken);
     }
 
@@ -469,11 +491,11 @@ private slots:
     void spokenFigures() {
         QFETCH(QList<int>, shown);
         QFETCH(QList<int>, told);
-        ActionCardController card;
+        StepWordingForViews wording;
         QList<int> said;
         int last = -1;
         for (int figure : shown)
-            said.append(last = card.spokenPercent(last, figure));
+            said.append(last = wording.spokenPercent(last, figure));
         QCOMPARE(said, told);
     }
 
@@ -481,15 +503,15 @@ private slots:
     void secondCompletionIsIgnored() {
         Fixture f(QStringLiteral("hh"));
         f.store().serialProvider()->setPortName(QStringLiteral("COM3"));
-        f.card->start();
+        f.run->start();
         ActionItem::Completion done = f.scripts[0]->held;
         f.scripts[0]->finish(StepOutcome::success());
         done(StepOutcome::failure());
         QCOMPARE(f.rows(), (QStringList{"done", "inProgress"}));
-        QCOMPARE(f.card->failedIndexOrMinusOne(), -1);
+        QCOMPARE(f.run->failedIndexOrMinusOne(), -1);
         QCOMPARE(f.log()->lines().filter(QStringLiteral("> Failed")), QStringList{});
     }
 };
 
-QTEST_GUILESS_MAIN(TestActionCardController)
-#include "tst_actioncardcontroller.moc"
+QTEST_GUILESS_MAIN(TestOperationRun)
+#include "tst_operationrun.moc"

@@ -55,8 +55,6 @@ class PortChooser : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString deviceErrorText READ deviceErrorText NOTIFY deviceTextsChanged FINAL)
 
 public:
-    /// USB vendor id of the board's serial adapter; no other port is offered.
-    static constexpr int adapterVendorId = boardAdapterVendorId;
 
     explicit PortChooser(QObject *parent = nullptr);
 
@@ -83,9 +81,9 @@ public:
     QString portNameText() const { return m_portNameText; }
     QString deviceErrorText() const { return m_deviceErrorText; }
 
-    /// Lists the ports again and keeps those of the adapter's vendor, in the library's
-    /// order. A library error drops only the port it concerns; it is shown and printed.
-    /// When none is kept, the adapter probe is asked why.
+    /// Lists the ports again (SerialPortModel::reload): the adapter's, in the library's
+    /// order. Each library error is printed and the first is shown; when no port is kept,
+    /// the line says why.
     Q_INVOKABLE void initPorts();
     /// Records the chosen port as the selection; nothing else happens to the port.
     Q_INVOKABLE void select(const QString &portName);

@@ -1,23 +1,8 @@
 #include "MenuWrapperController.h"
 
 #include "ControllerInput.h"
-#include "Glyphs.h"
+#include "PageTable.h"
 #include "StandardOutput.h"
-
-namespace {
-// The pages that only say "Coming Soon", after the operation pages in the menu.
-struct ComingSoonEntry {
-    QString name;
-    QString icon;
-};
-const QList<ComingSoonEntry> &comingSoonPages() {
-    static const QList<ComingSoonEntry> pages{
-        {QStringLiteral("Register"), Glyphs::registerPage()},
-        {QStringLiteral("Test"), Glyphs::testPage()},
-    };
-    return pages;
-}
-} // namespace
 
 MenuWrapperController::MenuWrapperController(QObject *parent)
     : QObject(parent) {}
@@ -36,7 +21,7 @@ void MenuWrapperController::setOperationPages(OperationPages *pages) {
     // The first operation page is the one shown at the start.
     const bool first = m_selectedPage.isEmpty() && pages && !pages->pages().isEmpty();
     if (first)
-        m_selectedPage = m_operationPage = pages->pages().first()->title();
+        m_selectedPage = m_operationPage = pages->pages().first()->id();
     emit inputsChanged();
     emit operationPageChanged();
     if (first)
@@ -49,14 +34,11 @@ void MenuWrapperController::setStandardOutput(QIODevice *standardOutput) {
 }
 
 QVariantList MenuWrapperController::pageIcons() const {
-    const auto entry = [](const QString &name, const QString &icon) {
-        return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("icon"), icon}};
-    };
     QVariantList entries;
-    for (const OperationPage *page : m_operationPages ? m_operationPages->pages() : QList<OperationPage *>{})
-        entries.append(entry(page->title(), page->icon()));
-    for (const ComingSoonEntry &page : comingSoonPages())
-        entries.append(entry(page.name, page.icon));
+    for (const PageTable::Row &row : PageTable::rows()) {
+        entries.append(QVariantMap{
+            {QStringLiteral("id"), row.id}, {QStringLiteral("name"), row.title}, {QStringLiteral("icon"), row.glyph}});
+    }
     return entries;
 }
 
@@ -64,32 +46,33 @@ bool MenuWrapperController::selectionAllowed() const {
     return !(m_inProgProvider && m_inProgProvider->inProgress());
 }
 
-OperationPage *MenuWrapperController::operationPageNamed(const QString &name) const {
-    return m_operationPages ? m_operationPages->named(name) : nullptr;
+OperationPage *MenuWrapperController::operationPageOf(const QString &id) const {
+    return m_operationPages ? m_operationPages->page(id) : nullptr;
 }
 
-MenuWrapperController::PageKind MenuWrapperController::kindOf(const QString &name) const {
-    if (operationPageNamed(name))
+MenuWrapperController::PageKind MenuWrapperController::kindOf(const QString &id) const {
+    if (operationPageOf(id))
         return PageKind::FlashPage;
-    for (const ComingSoonEntry &page : comingSoonPages()) {
-        if (page.name == name)
-            return PageKind::ComingSoonPage;
-    }
-    return PageKind::None;
+    const PageTable::Row *row = PageTable::find(id);
+    return row && row->kind == PageTable::Kind::ComingSoon ? PageKind::ComingSoonPage : PageKind::None;
 }
 
-void MenuWrapperController::select(const QString &name) {
+void MenuWrapperController::select(const QString &id) {
     // Read the flag afresh: a menu built before the run started may still call in.
     if (!selectionAllowed()) {
         writeLine(m_standardOutput, QStringLiteral("In P"));
         return;
     }
-    if (m_selectedPage == name)
+    if (m_selectedPage == id)
         return;
-    m_selectedPage = name;
-    if (pageKind() == PageKind::FlashPage && m_operationPage != name) {
-        m_operationPage = name;
-        emit operationPageChanged();
+    m_selectedPage = id;
+    if (OperationPage *shown = operationPageOf(id)) {
+        // A page shown again opens on pending rows; its log keeps what it had.
+        shown->run()->reset();
+        if (m_operationPage != id) {
+            m_operationPage = id;
+            emit operationPageChanged();
+        }
     }
     emit pageChanged();
 }

@@ -1,10 +1,8 @@
 #include "PortChooser.h"
 
 #include "ControllerInput.h"
-#include "PortDiagnosis.h"
 #include "StandardOutput.h"
 
-#include <optional>
 
 PortChooser::PortChooser(QObject *parent)
     : QObject(parent)
@@ -93,36 +91,12 @@ void PortChooser::initPorts() {
     if (!source) // not wired up yet
         return;
 
-    std::optional<SerialError> firstError;
-    const auto report = [&](const SerialError &error) {
+    const PortListing listing = m_ports->reload(*source, m_adapterProbe);
+    for (const SerialError &error : listing.errors)
         writeLine(m_standardOutput, error.reason());
-        if (!firstError)
-            firstError = error;
-    };
-
-    // One listing gives everything the list shows; nothing is looked up by name.
-    QList<SerialPortEntry> kept;
-    const SerialResult<QList<ListedPort>> listing = source->listPorts();
-    if (listing.hasError())
-        report(listing.error());
-    const QList<ListedPort> listed = listing.hasError() ? QList<ListedPort>{} : listing.value();
-    for (const ListedPort &port : listed) {
-        if (port.vendorId.hasError()) {
-            report(port.vendorId.error());
-            continue;
-        }
-        if (port.vendorId.value() != adapterVendorId)
-            continue;
-        kept.append({port.name, port.description.value_or(QStringLiteral("null"))});
-    }
-    m_ports->replace(kept);
-    setErrorText(firstError ? firstError->reason() : QString());
-    // Only an empty list is explained: a card with ports asks the system nothing more.
-    QString noPortText;
-    if (kept.isEmpty() && m_adapterProbe)
-        noPortText = PortDiagnosis::whyNoPort(listed, listing.hasError(), m_adapterProbe->strandedAdapters());
+    setErrorText(listing.errors.isEmpty() ? QString() : listing.errors.first().reason());
     // The list itself may have changed from empty to not: the line is told in any case.
-    m_noPortText = noPortText;
+    m_noPortText = listing.noPortText;
     emit diagnosisTextChanged();
 }
 

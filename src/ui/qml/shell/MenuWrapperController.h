@@ -27,9 +27,10 @@ class MenuWrapperController : public QObject {
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
 
+    /// The id of the page shown (see PageTable).
     Q_PROPERTY(QString selectedPage READ selectedPage NOTIFY pageChanged FINAL)
     Q_PROPERTY(bool menuExpanded READ menuExpanded NOTIFY menuExpandedChanged FINAL)
-    /// The menu's entries in order, each {name, icon}.
+    /// The menu's entries in order (PageTable), each {id, name, icon}.
     Q_PROPERTY(QVariantList pageIcons READ pageIcons NOTIFY inputsChanged FINAL)
     /// False while a run is in progress: the menu then offers no selection.
     Q_PROPERTY(bool selectionAllowed READ selectionAllowed NOTIFY selectionAllowedChanged FINAL)
@@ -43,7 +44,7 @@ class MenuWrapperController : public QObject {
 
 public:
     enum class PageKind {
-        None, ///< a name without a page: the page area stays empty
+        None, ///< an id without a page: the page area stays empty
         FlashPage,
         ComingSoonPage,
     };
@@ -63,16 +64,17 @@ public:
     QVariantList pageIcons() const;
     bool selectionAllowed() const;
 
-    /// The operation page of that title, or null.
-    OperationPage *operationPageNamed(const QString &name) const;
-    /// What kind of page the named one is.
-    PageKind kindOf(const QString &name) const;
+    /// The operation page of that id, or null.
+    OperationPage *operationPageOf(const QString &id) const;
+    /// What kind of page the one of that id is.
+    PageKind kindOf(const QString &id) const;
     PageKind pageKind() const { return kindOf(m_selectedPage); }
-    OperationPage *operationPage() const { return operationPageNamed(m_operationPage); }
+    OperationPage *operationPage() const { return operationPageOf(m_operationPage); }
 
-    /// Shows the named page, unless a run is in progress: then prints "In P" and
-    /// changes nothing. Any name is taken; one without a page shows an empty area.
-    Q_INVOKABLE void select(const QString &name);
+    /// Shows the page of that id, unless a run is in progress: then prints "In P" and
+    /// changes nothing. An operation page shown again opens on pending rows. Any id is
+    /// taken; one without a page shows an empty area.
+    Q_INVOKABLE void select(const QString &id);
     /// Expands or collapses the menu; allowed at any time.
     Q_INVOKABLE void toggle();
 

@@ -6,7 +6,7 @@
 LoginFormController::LoginFormController(QObject *parent)
     : QObject(parent) {}
 
-void LoginFormController::setProvider(AccountProvider *provider) {
+void LoginFormController::setAccountProvider(AccountProvider *provider) {
     if (setInput(m_provider, provider))
         emit inputsChanged();
 }

@@ -15,7 +15,8 @@ class LoginFormController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// Where the form signs in: the program's account provider.
-    Q_PROPERTY(AccountProvider *provider READ provider WRITE setProvider NOTIFY inputsChanged REQUIRED FINAL)
+    Q_PROPERTY(AccountProvider *accountProvider READ accountProvider WRITE setAccountProvider NOTIFY inputsChanged
+                   REQUIRED FINAL)
     /// Where the button's result is printed.
     Q_PROPERTY(QIODevice *standardOutput READ standardOutput WRITE setStandardOutput NOTIFY inputsChanged
                    REQUIRED FINAL)
@@ -30,8 +31,8 @@ public:
 
     explicit LoginFormController(QObject *parent = nullptr);
 
-    AccountProvider *provider() const { return m_provider; }
-    void setProvider(AccountProvider *provider);
+    AccountProvider *accountProvider() const { return m_provider; }
+    void setAccountProvider(AccountProvider *provider);
     QIODevice *standardOutput() const { return m_standardOutput; }
     void setStandardOutput(QIODevice *standardOutput);
     bool isLoading() const { return m_loading; }
