@@ -70,7 +70,7 @@ int main(int argc, char *argv[]) {
         return 1;
     FlashPageWindow &page = setup.page();
     OperationRun *card = setup.card();
-    CommandLog *log = page.store().commandFlashProvider();
+    CommandLog *log = page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider();
     const QString toolName = PlatformDescription::current().flasherFileName();
     if (!ServedRun::writeFile(QDir(page.supportPath()).filePath(toolName) + QStringLiteral(".script"),
                               toolScript))

@@ -514,8 +514,20 @@ class Checks:
         self.activate("push button", "Refresh ports")
         self.expect("the adapter after a refresh", lambda: self.reader.find("combo box", "Serial port") is not None)
 
-        # The drop-down opens, and its entry chooses the port.
-        self.activate("combo box", "Serial port")
+        # The drop-down opens, and its entry chooses the port. On a slow machine the press
+        # can reach a drop-down that the refresh is still replacing, whose list then never
+        # opens: pressed again until its entry shows, as long as a run may take.
+        deadline = time.monotonic() + RUN_TIMEOUT_S
+        while True:
+            self.activate("combo box", "Serial port")
+            try:
+                self.reader.wait_for("the drop-down's entry %r" % PORT_DESCRIPTION,
+                                     lambda: self.reader.find("menu item", PORT_DESCRIPTION) is not None, seconds=5)
+                break
+            except Failure:
+                if time.monotonic() >= deadline:
+                    raise
+                print("the drop-down's entry did not show; pressing the drop-down again")
         self.activate("menu item", PORT_DESCRIPTION)
         self.expect("the chosen port", lambda: self.reader.find("heading", "Connected to Device") is not None)
 

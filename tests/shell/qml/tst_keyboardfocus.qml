@@ -29,7 +29,7 @@ Item {
         function init() {
             Store.inProgProvider.inProgress = false;
             Store.serialProvider.portName = "";
-            Store.commandFlashProvider.clear();
+            Store.operationPages.page("flash").commandProvider.clear();
             PageStorage.clear();
         }
         function cleanup() {
@@ -101,7 +101,7 @@ Item {
         function test_aPressedButtonsTooltipGoes(data) {
             inTheme(false);
             Store.serialProvider.portName = "COM3";
-            helper.publish(Store.commandFlashProvider, "a line to clear");
+            helper.publish(Store.operationPages.page("flash").commandProvider, "a line to clear");
             const button = findChild(frame, data.name);
             tryVerify(() => button.visible);
             button.forceActiveFocus(Qt.TabFocusReason);
@@ -119,7 +119,7 @@ Item {
         function test_theConsoleDrawsItsFocus(data) {
             inTheme(data.dark);
             for (let i = 0; i < 3; ++i)
-                helper.publish(Store.commandFlashProvider, "line " + i);
+                helper.publish(Store.operationPages.page("flash").commandProvider, "line " + i);
             const console = findChild(frame, "console");
             const lines = findChild(console, "lines");
             tryVerify(() => lines.activeFocusOnTab);
