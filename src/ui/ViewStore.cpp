@@ -21,6 +21,10 @@ ViewStore::ViewStore(const Parts &parts, QObject *parent)
         if (row.kind != PageTable::Kind::Operation)
             continue;
         auto *log = new CommandLog(this);
+        // Each page's log is a cell of its own, named as the program has always called it
+        // (commandFlashProvider, commandResetProvider), whoever reaches it through its page.
+        log->setObjectName(QStringLiteral("command") + row.id.left(1).toUpper() + row.id.mid(1) +
+                           QStringLiteral("Provider"));
         StepList *steps = m_parts.makeSteps(row.steps);
         steps->setParent(this);
         pages.append(new OperationPage({row.id, row.title, row.verb}, *log, *steps, cells));

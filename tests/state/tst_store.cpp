@@ -42,6 +42,11 @@ private slots:
         Store &store = fixture.store();
         store.operationPages()->page(QStringLiteral("flash"))->commandProvider()->publish(QStringLiteral("flash"));
         QCOMPARE(store.operationPages()->page(QStringLiteral("reset"))->commandProvider()->lines(), QStringList{});
+        // Each log keeps the cell's own name.
+        QCOMPARE(store.operationPages()->page(QStringLiteral("flash"))->commandProvider()->objectName(),
+                 QStringLiteral("commandFlashProvider"));
+        QCOMPARE(store.operationPages()->page(QStringLiteral("reset"))->commandProvider()->objectName(),
+                 QStringLiteral("commandResetProvider"));
     }
 
     // Tests of the provider itself renew within seconds; the program's must wait two minutes.
