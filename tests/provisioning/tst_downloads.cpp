@@ -925,7 +925,9 @@ private slots:
         QVERIFY(h.listening());
         Response slow = Response::ok(QByteArray(12 * 1024 * 1024, 'n'));
         slow.pieces = 4;
-        slow.pieceInterval = std::chrono::milliseconds(500);
+        // Far apart, so that the partial file stands for seconds: a machine too busy to
+        // read for a while must not get the whole body in one go before anyone looks.
+        slow.pieceInterval = std::chrono::seconds(5);
         h.server().setRoutes({{"/utils/linux/flasher", slow}});
         QVERIFY(QDir().mkpath(h.directory()));
         writeFile(h.filePath("flasher"), "old tool");
@@ -938,8 +940,8 @@ private slots:
                          SupportDirectory(h.directory()), [&completed](StepOutcome) { completed = true; },
                          runs.get()))
             ->start();
-        // Two of the four pieces are in: more than the step takes at once, so part of the
-        // body is on the disk.
+        // The first of the four pieces is in: more than the step takes at once, so part of
+        // the body is on the disk.
         const auto partlyWritten = [&] {
             const QList<qint64> sizes = filesBeingWritten(h.directory(), "flasher");
             return sizes.size() == 1 && sizes.constFirst() > 0;
