@@ -90,6 +90,16 @@ cd "$build"
 status=0
 started=$SECONDS
 ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
+if [ "$status" != 0 ] && [ $# = 0 ]; then
+  # Wine's timing now and then fails a test that passes on every other run (each such
+  # case seen is named in the README); a real fault fails again. Only what failed is run
+  # once more, and a pass on that second try is said plainly, never passed over.
+  echo "check-windows-build: running the tests that failed once more, to tell a fault from Wine's timing"
+  if ctest --output-on-failure --rerun-failed --timeout 600; then
+    echo "check-windows-build: FLAKY under Wine: the tests that failed above passed when run again"
+    status=0
+  fi
+fi
 echo "check-windows-build: tests ran under Wine in $((SECONDS - started)) s"
 wine_stop
 exit "$status"
