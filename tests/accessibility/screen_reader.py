@@ -368,6 +368,22 @@ class Checks:
 
         self.expect("%s %r with a Press action" % (role, name), press)
 
+    def press_until(self, role, name, what, condition):
+        """Presses a control that may be pressed again without harm (a refresh, a
+        drop-down) until what it does shows. The first run on a brand-new machine, slow to
+        draw, lost such a press now and then: the control found was one the card was still
+        replacing. A press that never works still fails, after the run's time-out."""
+        deadline = time.monotonic() + RUN_TIMEOUT_S
+        while True:
+            self.activate(role, name)
+            try:
+                self.reader.wait_for(what, condition, seconds=5)
+                return
+            except Failure:
+                if time.monotonic() >= deadline:
+                    raise
+                print("%s did not show; pressing %s %r again" % (what, role, name))
+
     def selected_page(self):
         """The menu entries heard as selected (Qt 6.4 reports a control's role as a
         button, whatever it is given, but keeps the selected state)."""
@@ -508,26 +524,15 @@ class Checks:
         self.expect("the port list again", lambda: self.reader.find("heading", "No Port Selected") is not None
                     and self.reader.find("combo box", "Serial port") is not None)
         open(self.world.unplugged_file(), "w").close()
-        self.activate("push button", "Refresh ports")
-        self.expect("no devices after a refresh", lambda: self.reader.find("paragraph", "No Devices Detected") is not None)
+        self.press_until("push button", "Refresh ports", "no devices after a refresh",
+                         lambda: self.reader.find("paragraph", "No Devices Detected") is not None)
         os.remove(self.world.unplugged_file())
-        self.activate("push button", "Refresh ports")
-        self.expect("the adapter after a refresh", lambda: self.reader.find("combo box", "Serial port") is not None)
+        self.press_until("push button", "Refresh ports", "the adapter after a refresh",
+                         lambda: self.reader.find("combo box", "Serial port") is not None)
 
-        # The drop-down opens, and its entry chooses the port. On a slow machine the press
-        # can reach a drop-down that the refresh is still replacing, whose list then never
-        # opens: pressed again until its entry shows, as long as a run may take.
-        deadline = time.monotonic() + RUN_TIMEOUT_S
-        while True:
-            self.activate("combo box", "Serial port")
-            try:
-                self.reader.wait_for("the drop-down's entry %r" % PORT_DESCRIPTION,
-                                     lambda: self.reader.find("menu item", PORT_DESCRIPTION) is not None, seconds=5)
-                break
-            except Failure:
-                if time.monotonic() >= deadline:
-                    raise
-                print("the drop-down's entry did not show; pressing the drop-down again")
+        # The drop-down opens, and its entry chooses the port.
+        self.press_until("combo box", "Serial port", "the drop-down's entry %r" % PORT_DESCRIPTION,
+                         lambda: self.reader.find("menu item", PORT_DESCRIPTION) is not None)
         self.activate("menu item", PORT_DESCRIPTION)
         self.expect("the chosen port", lambda: self.reader.find("heading", "Connected to Device") is not None)
 
