@@ -114,9 +114,9 @@ void FlasherRun::start() {
     // The tool needs the port to itself. The program never opens it, so this is only a
     // request to the serial library to close its handle; it releases nothing that the
     // library does not hold open, and a port held by another program stays held.
-    const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
-    if (closeRequested.hasError()) {
-        endWithError(closeRequested.error().reason());
+    const Result<bool, SerialError> closeRequested = m_services.portSource.closePortByName(m_portName);
+    if (!closeRequested.ok()) {
+        endWithError(closeRequested.failure().reason());
         return;
     }
     if (m_kind == Kind::Erase) {
