@@ -87,7 +87,7 @@ double bareQtSeconds(const FileServerProcess &server, const QString &saveInto = 
         if (reply->error() != QNetworkReply::NoError || body.size() != imageBytes)
             return -1;
         if (!saveInto.isEmpty() &&
-            !writeWholeFile(QDir(saveInto).filePath(QFileInfo(path).fileName()), body, false).written())
+            !writeWholeFile(QDir(saveInto).filePath(QFileInfo(path).fileName()), body, false).ok())
             return -1;
     }
     return timer.nsecsElapsed() / 1e9;

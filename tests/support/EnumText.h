@@ -4,7 +4,6 @@
 #include "ProcessRunner.h"
 #include "SingleCopy.h"
 #include "StepOutcome.h"
-#include "WholeFileWrite.h"
 
 #include <QTest>
 
@@ -38,16 +37,16 @@ inline bool operator==(const StepOutcome &a, const StepOutcome &b) {
     return a.kind == b.kind && a.message == b.message;
 }
 
-inline char *toString(ProcessRunner::Result::Kind kind) {
+inline char *toString(ProcessEnd::Kind kind) {
     switch (kind) {
-    case ProcessRunner::Result::Kind::Exited:
+    case ProcessEnd::Kind::Exited:
         return qstrdup("Exited");
-    case ProcessRunner::Result::Kind::Crashed:
+    case ProcessEnd::Kind::Crashed:
         return qstrdup("Crashed");
-    case ProcessRunner::Result::Kind::FailedToStart:
+    case ProcessEnd::Kind::FailedToStart:
         return qstrdup("FailedToStart");
     }
-    return qstrdup("ProcessRunner::Result::Kind(?)");
+    return qstrdup("ProcessEnd::Kind(?)");
 }
 
 inline char *toString(SingleCopy::Claim claim) {
@@ -60,18 +59,6 @@ inline char *toString(SingleCopy::Claim claim) {
         return qstrdup("Unanswered");
     }
     return qstrdup("SingleCopy::Claim(?)");
-}
-
-inline char *toString(WholeFileWrite::Status status) {
-    switch (status) {
-    case WholeFileWrite::Status::Written:
-        return qstrdup("Written");
-    case WholeFileWrite::Status::ReplaceRefused:
-        return qstrdup("ReplaceRefused");
-    case WholeFileWrite::Status::Failed:
-        return qstrdup("Failed");
-    }
-    return qstrdup("WholeFileWrite::Status(?)");
 }
 
 inline char *toString(FlasherRun::Kind kind) {
