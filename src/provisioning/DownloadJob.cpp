@@ -293,10 +293,8 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     if (status.toInt() != 200) {
         const QString reason =
             QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        if (m_log)
-            m_log->replace(QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
-                           QStringLiteral("\n\nDetails: ") + reason);
-        finish(StepOutcome::failure());
+        finish(StepOutcome::refused({QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
+                                     QStringLiteral("\n\nDetails: ") + reason}));
         return;
     }
     if (error != QNetworkReply::NoError) { // the body broke off, or the server fell silent
@@ -364,9 +362,7 @@ void DownloadJob::reportProgress(bool changed) {
 }
 
 void DownloadJob::fail(const Failure &failure) {
-    if (m_log)
-        m_log->publish(failure.reason);
-    finish(StepOutcome::failure());
+    finish(StepOutcome::failed(failure));
 }
 
 void DownloadJob::finish(StepOutcome outcome) {

@@ -199,12 +199,10 @@ void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
     if (m_log) {
         for (const QString &line : plainErrorLines)
             m_log->publish(line);
-        m_log->publish(failure.reason);
-        // What the tool's words mean for the technician; nothing for words it does not know.
-        if (const std::optional<QString> advice = FlasherAdvice::forRun(m_runLines + plainErrorLines, m_portName))
-            m_log->publish(*advice);
     }
-    finish(StepOutcome::failure());
+    // What the tool's words mean for the technician; nothing for words it does not know.
+    const std::optional<QString> advice = FlasherAdvice::forRun(m_runLines + plainErrorLines, m_portName);
+    finish(StepOutcome::failed(failure, advice.value_or(QString())));
 }
 
 void FlasherRun::endWithError(const QString &what) {
