@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-
 /// JSON text where QJsonDocument falls short: QJsonObject sorts its keys, and its
 /// parser turns "1.0" and "1e2" into the integers 1 and 100, so neither key order nor
 /// the way a number was written survives a round trip through it.

@@ -293,8 +293,9 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     if (status.toInt() != 200) {
         const QString reason =
             QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        finish(StepOutcome::refused({QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
-                                     QStringLiteral("\n\nDetails: ") + reason}));
+        finish(StepOutcome::refused({QStringLiteral("Error downloading file. Code ") +
+                                     QString::number(status.toInt()) + QStringLiteral("\n\nDetails: ") +
+                                     reason}));
         return;
     }
     if (error != QNetworkReply::NoError) { // the body broke off, or the server fell silent

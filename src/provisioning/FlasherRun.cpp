@@ -62,8 +62,8 @@ QString crashCause(const ProcessEnd &end) {
 
 /// Whether a run succeeded, or why not: the step's rule applied to the tool's end and
 /// whether one of its standard-output lines held a marker.
-Result<void> judge(FlasherRun::Kind kind, const ProcessEnd &end, bool markerSeen,
-                             const QString &toolPath, bool toolHeld) {
+Result<void> judge(FlasherRun::Kind kind, const ProcessEnd &end, bool markerSeen, const QString &toolPath,
+                   bool toolHeld) {
     using Kind = FlasherRun::Kind;
     // Erasing is judged by the marker alone (the tool may exit non-zero after a
     // completed erase); writing also needs a clean exit.
@@ -142,8 +142,8 @@ void FlasherRun::launch(const FlasherCommand &command) {
         },
         this);
     connect(m_runner, &ProcessRunner::finished, this, [this, command](const ProcessEnd &end) {
-        const bool toolHeld = end.kind == ProcessEnd::Kind::FailedToStart &&
-                              isHeldByAnotherProgram(command.program);
+        const bool toolHeld =
+            end.kind == ProcessEnd::Kind::FailedToStart && isHeldByAnotherProgram(command.program);
         if (toolHeld && m_startAttempts < startAttempts) {
             // Nothing of the tool ran: the next try starts afresh with a runner of its own.
             std::exchange(m_runner, nullptr)->deleteLater();

@@ -46,8 +46,9 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
         forwardOutput();
         keepStandardError();
         // After a crash Qt's exit code holds what the system reported in its place.
-        report({status == QProcess::CrashExit ? ProcessEnd::Kind::Crashed : ProcessEnd::Kind::Exited, exitCode,
-                status == QProcess::CrashExit ? m_process.errorString() : QString(), m_standardError});
+        report({status == QProcess::CrashExit ? ProcessEnd::Kind::Crashed : ProcessEnd::Kind::Exited,
+                exitCode, status == QProcess::CrashExit ? m_process.errorString() : QString(),
+                m_standardError});
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // Every other error is followed by finished(), which reports the run.

@@ -1,6 +1,5 @@
 #include "WholeFileWrite.h"
 
-
 #include <QFileInfo>
 #include <QRandomGenerator>
 

@@ -12,7 +12,7 @@ class CommandLog;
 struct StepFailure : Failure {
     enum class Kind {
         Reason,  ///< the reason line as it is, and the advice under it
-        Error,   ///< a fault met before the work began (a setting that is wrong, no port): "Error: " and the reason
+        Error,   ///< a fault met before the work began (a wrong setting, no port): "Error: " and the reason
         Refusal, ///< a server's refusal: its entry takes the place of the whole log
     };
     Kind kind = Kind::Reason;
@@ -36,7 +36,9 @@ public:
         return StepFailure{std::move(failure), StepFailure::Kind::Reason, std::move(advice)};
     }
     /// Stopped before its work began by an error the runner shows as "Error: <what>".
-    static StepOutcome error(QString what) { return StepFailure{{std::move(what)}, StepFailure::Kind::Error, {}}; }
+    static StepOutcome error(QString what) {
+        return StepFailure{{std::move(what)}, StepFailure::Kind::Error, {}};
+    }
     /// Refused by the server, whose entry replaces the log.
     static StepOutcome refused(Failure entry) {
         return StepFailure{std::move(entry), StepFailure::Kind::Refusal, {}};

@@ -94,8 +94,7 @@ private slots:
         QCOMPARE(account.organization->id, 9);
         QCOMPARE(account.organization->name, QStringLiteral("Yard Co"));
         QCOMPARE(toJsonText(*account.organization), QByteArray(R"({"id":9,"name":"Yard Co"})"));
-        QCOMPARE(account.toVariantMap().value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Jane Doe"));
+        QCOMPARE(account.toVariantMap().value(QStringLiteral("name")).toString(), QStringLiteral("Jane Doe"));
     }
 
     void refusesBadObjects_data() {
@@ -202,8 +201,8 @@ private slots:
         const Result<Account> account = Account::fromJson(object);
         QVERIFY(!account.ok());
         QCOMPARE(account.failure().reason, QStringLiteral("\"yard_id\" is not an integer"));
-        const Result<Organization> stringId = Organization::fromJson(
-            QJsonObject{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("O")}});
+        const Result<Organization> stringId = Organization::fromJson(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("O")}});
         QVERIFY(!stringId.ok());
         QCOMPARE(stringId.failure().reason, QStringLiteral("\"id\" is not an integer"));
         const Result<Organization> numberName =
@@ -220,7 +219,8 @@ private slots:
         QCOMPARE(lexemes.value(), expected);
         const auto broken = JsonText::numberLexemes("{\"a\":}");
         QVERIFY(!broken.ok());
-        QVERIFY2(broken.failure().reason.startsWith(QStringLiteral("not JSON: ")), qPrintable(broken.failure().reason));
+        QVERIFY2(broken.failure().reason.startsWith(QStringLiteral("not JSON: ")),
+                 qPrintable(broken.failure().reason));
     }
 
     void integerLexemes_data() {

@@ -741,7 +741,8 @@ private slots:
             // Not a failure of the transfer: the runner shows it as an error line.
             QVERIFY2(!outcome->ok() && outcome->failure().kind == StepFailure::Kind::Error,
                      qPrintable(h.log().lines().join(" | ")));
-            QVERIFY2(outcome->failure().reason.contains("TESSARO_FLASHER_SHA256"), qPrintable(outcomeText(*outcome)));
+            QVERIFY2(outcome->failure().reason.contains("TESSARO_FLASHER_SHA256"),
+                     qPrintable(outcomeText(*outcome)));
             QVERIFY(!outcome->failure().reason.contains('\n'));
             QCOMPARE(readFile(h.filePath("flasher")), QByteArray("earlier tool"));
             QCOMPARE(h.log().lines(),

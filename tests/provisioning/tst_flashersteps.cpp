@@ -233,7 +233,8 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QVERIFY2(outcome->ok() || outcome->failure().kind != StepFailure::Kind::Error, qPrintable(outcomeText(*outcome)));
+        QVERIFY2(outcome->ok() || outcome->failure().kind != StepFailure::Kind::Error,
+                 qPrintable(outcomeText(*outcome)));
         QCOMPARE(outcome->ok(), expected);
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }

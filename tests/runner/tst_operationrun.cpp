@@ -164,7 +164,8 @@ private slots:
         QTest::newRow("last fails") << "ssf" << ScriptedStep::Timing::Later
                                     << completed("Step A") + completed("Step B") + failed("Step C")
                                     << QStringList{"done", "done", "fail"} << 2 << "Failed";
-        const QStringList errorLines = completed("Step A") + failed("Step B", QStringLiteral("Error: no such file"));
+        const QStringList errorLines =
+            completed("Step A") + failed("Step B", QStringLiteral("Error: no such file"));
         QTest::newRow("second ends with an error") << "ses" << ScriptedStep::Timing::Later << errorLines
                                                    << QStringList{"done", "fail", "pending"} << 1 << "Failed";
     }

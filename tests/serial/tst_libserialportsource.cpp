@@ -195,7 +195,7 @@ private slots:
         if (failing == "list") {
             const auto listing = source.listPorts();
             got = !listing.ok() ? QStringLiteral("error %1").arg(listing.failure().code)
-                                     : QStringLiteral("ports [%1]").arg(listing.value().size());
+                                : QStringLiteral("ports [%1]").arg(listing.value().size());
             if (!listing.ok())
                 message = listing.failure().message;
         } else if (failing == "listed vendor") {
