@@ -97,7 +97,7 @@ private:
     /// False once the file turned out too large (the job has then finished).
     bool takeBody(QNetworkReply *reply);
     void handleReply(QNetworkReply *reply);
-    /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
+    /// Ends the transfer of a file over the size limit and fails the step with a line that says so.
     void refuseOversized(QNetworkReply *reply);
     /// Puts the current request's file in place, says where, then moves on to the next
     /// request.

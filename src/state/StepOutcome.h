@@ -12,7 +12,9 @@ class CommandLog;
 struct StepFailure : Failure {
     enum class Kind {
         Reason,  ///< the reason line as it is, and the advice under it
-        Error,   ///< a fault met before the work began (a wrong setting, no port): "Error: " and the reason
+        /// a fault the step does not word as its work's failure (a wrong setting, no port, a
+        /// digest other than the one set): "Error: " and the reason
+        Error,
         Refusal, ///< a server's refusal: its entry takes the place of the whole log
     };
     Kind kind = Kind::Reason;
@@ -35,7 +37,7 @@ public:
     static StepOutcome failed(Failure failure, QString advice = {}) {
         return StepFailure{std::move(failure), StepFailure::Kind::Reason, std::move(advice)};
     }
-    /// Stopped before its work began by an error the runner shows as "Error: <what>".
+    /// Stopped by an error the runner shows as "Error: <what>".
     static StepOutcome error(QString what) {
         return StepFailure{{std::move(what)}, StepFailure::Kind::Error, {}};
     }
