@@ -87,7 +87,7 @@ double bareQtSeconds(const FileServerProcess &server, const QString &saveInto = 
         if (reply->error() != QNetworkReply::NoError || body.size() != imageBytes)
             return -1;
         if (!saveInto.isEmpty() &&
-            !writeWholeFile(QDir(saveInto).filePath(QFileInfo(path).fileName()), body, false).written())
+            !writeWholeFile(QDir(saveInto).filePath(QFileInfo(path).fileName()), body, false).ok())
             return -1;
     }
     return timer.nsecsElapsed() / 1e9;
@@ -128,7 +128,7 @@ int main(int argc, char *argv[]) {
     {
         HeapPeakSampler heap;
         const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
-        if (!outcome || !outcome->succeeded()) {
+        if (!outcome || !outcome->ok()) {
             qCritical("Download Files failed");
             return 1;
         }
@@ -143,7 +143,7 @@ int main(int argc, char *argv[]) {
         timer.start();
         const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
         const double seconds = timer.nsecsElapsed() / 1e9;
-        if (!outcome || !outcome->succeeded()) {
+        if (!outcome || !outcome->ok()) {
             qCritical("Download Files failed");
             return 1;
         }

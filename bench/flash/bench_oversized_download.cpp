@@ -42,8 +42,7 @@ Refusal refuseOnce(FlashPageWindow &page) {
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.peakRiseMiB = peakResidentMiB() - residentBefore;
     const QString line = QStringLiteral("/firmware.bin is larger than ") + DownloadJob::maximumFileSizeText();
-    result.refused = outcome && outcome->kind == StepOutcome::Kind::Failure &&
-                     page.store().operationPages()->page(QStringLiteral("flash"))->commandProvider()->lines().contains(line);
+    result.refused = outcome && !outcome->ok() && outcome->failure().reason == line;
     return result;
 }
 

@@ -124,7 +124,7 @@ std::optional<LinkFigures> measure(const QString &root, const QString &curl,
         timer.start();
         const std::optional<StepOutcome> outcome = page.runStep(QStringLiteral("Download Files"));
         step.push_back(timer.nsecsElapsed() / 1e9);
-        if (!outcome || !outcome->succeeded()) {
+        if (!outcome || !outcome->ok()) {
             qCritical("Download Files failed over the slow link");
             return std::nullopt;
         }

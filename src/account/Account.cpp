@@ -95,12 +95,9 @@ private:
     QString m_error;
 };
 
-template <typename T> std::optional<T> finish(const StrictReader &reader, T record, QString *error) {
-    if (reader.failed()) {
-        if (error)
-            *error = reader.error();
-        return std::nullopt;
-    }
+template <typename T> Result<T> finish(const StrictReader &reader, T record) {
+    if (reader.failed())
+        return Failure{reader.error()};
     return record;
 }
 
@@ -112,26 +109,25 @@ QJsonValue orNull(const std::optional<qint64> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-std::optional<Organization> readOrganization(const QJsonObject &object, const QString &prefix,
-                                             QString *error) {
+Result<Organization> readOrganization(const QJsonObject &object, const QString &prefix) {
     StrictReader reader(object, prefix);
     Organization organization;
     organization.id = reader.requiredInteger(QStringLiteral("id"));
     organization.name = reader.requiredString(QStringLiteral("name"));
-    return finish(reader, organization, error);
+    return finish(reader, organization);
 }
 
 } // namespace
 
-std::optional<Organization> Organization::fromJson(const QJsonObject &object, QString *error) {
-    return readOrganization(object, {}, error);
+Result<Organization> Organization::fromJson(const QJsonObject &object) {
+    return readOrganization(object, {});
 }
 
 QJsonObject Organization::toJson() const {
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
 
-std::optional<Account> Account::fromJson(const QJsonObject &object, QString *error) {
+Result<Account> Account::fromJson(const QJsonObject &object) {
     StrictReader reader(object);
     Account account;
     account.id = reader.requiredInteger(QStringLiteral("id"));
@@ -145,35 +141,32 @@ std::optional<Account> Account::fromJson(const QJsonObject &object, QString *err
     account.yardId = reader.optionalInteger(QStringLiteral("yard_id"));
     account.carrierId = reader.optionalInteger(QStringLiteral("carrier_id"));
     if (const std::optional<QJsonObject> nested = reader.optionalObject(QStringLiteral("organization"))) {
-        QString nestedError;
-        account.organization = readOrganization(*nested, QStringLiteral("organization."), &nestedError);
-        if (!account.organization)
-            reader.failWith(nestedError);
+        const Result<Organization> organization = readOrganization(*nested, QStringLiteral("organization."));
+        if (organization.ok())
+            account.organization = organization.value();
+        else
+            reader.failWith(organization.failure().reason);
     }
-    return finish(reader, account, error);
+    return finish(reader, account);
 }
 
-std::optional<Account> Account::fromJsonText(const QByteArray &utf8Json, QString *error) {
-    auto refuse = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    };
-    const std::optional<QJsonObject> object = JsonText::parseObject(utf8Json, error);
-    if (!object)
-        return std::nullopt;
+Result<Account> Account::fromJsonText(const QByteArray &utf8Json) {
+    const Result<QJsonObject> object = JsonText::parseObject(utf8Json);
+    if (!object.ok())
+        return object.failure();
 
-    const auto lexemes = JsonText::numberLexemes(utf8Json);
+    // Valid JSON, as the parse above found.
+    const QMap<QStringList, QByteArray> lexemes = JsonText::numberLexemes(utf8Json).value();
     const QList<QStringList> integerPaths{{QStringLiteral("id")},
                                           {QStringLiteral("yard_id")},
                                           {QStringLiteral("carrier_id")},
                                           {QStringLiteral("organization"), QStringLiteral("id")}};
     for (const QStringList &path : integerPaths) {
-        const auto lexeme = lexemes->constFind(path);
-        if (lexeme != lexemes->cend() && !JsonText::isIntegerLexeme(*lexeme))
-            return refuse(QStringLiteral("\"%1\" is not an integer").arg(path.join(QLatin1Char('.'))));
+        const auto lexeme = lexemes.constFind(path);
+        if (lexeme != lexemes.cend() && !JsonText::isIntegerLexeme(*lexeme))
+            return Failure{QStringLiteral("\"%1\" is not an integer").arg(path.join(QLatin1Char('.')))};
     }
-    return fromJson(*object, error);
+    return fromJson(object.value());
 }
 
 QJsonObject Account::toJson() const {

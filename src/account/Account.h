@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -12,9 +14,9 @@ struct Organization {
     qint64 id = 0;
     QString name;
 
-    /// Builds the record from a decoded object; none, with a reason in `error`, when a
-    /// key is missing or of the wrong JSON type.
-    static std::optional<Organization> fromJson(const QJsonObject &object, QString *error = nullptr);
+    /// Builds the record from a decoded object; a failure that names the key when one
+    /// is missing or of the wrong JSON type.
+    static Result<Organization> fromJson(const QJsonObject &object);
     /// The same keys as a QJsonObject (which keeps them sorted).
     QJsonObject toJson() const;
 
@@ -38,14 +40,15 @@ struct Account {
 
     /// Builds the record from a decoded object with strict JSON types: integers,
     /// strings and booleans as such (no numbers from strings, no booleans from 0 or 1),
-    /// required keys present and not null. None, with a reason in `error`, otherwise;
-    /// there is no partial record. A decoded object cannot tell 1.0 from 1 (the parser
-    /// already made both the integer 1): use fromJsonText for text from the wire.
-    static std::optional<Account> fromJson(const QJsonObject &object, QString *error = nullptr);
+    /// required keys present and not null. Otherwise a failure whose reason is the
+    /// first fault ("\"id\" is missing or null"); there is no partial record. A decoded
+    /// object cannot tell 1.0 from 1 (the parser already made both the integer 1): use
+    /// fromJsonText for text from the wire.
+    static Result<Account> fromJson(const QJsonObject &object);
     /// Parses UTF-8 JSON text that must hold an object nested at most
     /// JsonText::maxNesting deep, refuses integer fields written with a fraction or an
     /// exponent, then builds the record as fromJson does.
-    static std::optional<Account> fromJsonText(const QByteArray &utf8Json, QString *error = nullptr);
+    static Result<Account> fromJsonText(const QByteArray &utf8Json);
 
     /// The same keys as a QJsonObject (which keeps them sorted); absent optional
     /// fields are null, "organization" appears only when there is one.

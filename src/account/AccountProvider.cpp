@@ -164,15 +164,15 @@ void AccountProvider::getAccount(std::function<void(std::optional<Account>)> don
                  done(std::nullopt);
                  return;
              }
-             QString error;
-             std::optional<Account> account = Account::fromJsonText(answer.body.toUtf8(), &error);
-             if (!account) {
-                 printLine(QStringLiteral("Unreadable answer from the account server: %1").arg(error));
+             const Result<Account> account = Account::fromJsonText(answer.body.toUtf8());
+             if (!account.ok()) {
+                 printLine(QStringLiteral("Unreadable answer from the account server: %1")
+                               .arg(account.failure().reason));
                  done(std::nullopt);
                  return;
              }
-             m_account = account;
-             done(account);
+             m_account = account.value();
+             done(account.value());
          });
 }
 
@@ -308,11 +308,10 @@ bool AccountProvider::readToken(const Answer &answer, bool nullAllowed, std::opt
         printLine(QStringLiteral("Unreadable answer from the account server: %1").arg(reason));
         return false;
     };
-    QString error;
-    const std::optional<QJsonObject> object = JsonText::parseObject(answer.body.toUtf8(), &error);
-    if (!object)
-        return unreadable(error);
-    const QJsonValue value = object->value(QStringLiteral("jwt_token"));
+    const Result<QJsonObject> object = JsonText::parseObject(answer.body.toUtf8());
+    if (!object.ok())
+        return unreadable(object.failure().reason);
+    const QJsonValue value = object.value().value(QStringLiteral("jwt_token"));
     if (value.isString()) {
         if (!fitsInHeader(value.toString()))
             return unreadable(QStringLiteral("\"jwt_token\" holds characters a header cannot carry"));

@@ -32,20 +32,21 @@ int nestingDepth(QByteArrayView utf8Json, int limit) {
     return deepest;
 }
 
-std::optional<QJsonObject> parseObject(const QByteArray &utf8Json, QString *error) {
-    auto refuse = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    };
+namespace {
+Failure notJson(const QJsonParseError &error) {
+    return {QStringLiteral("not JSON: %1").arg(error.errorString())};
+}
+} // namespace
+
+Result<QJsonObject> parseObject(const QByteArray &utf8Json) {
     if (nestingDepth(utf8Json) > maxNesting)
-        return refuse(QStringLiteral("nested deeper than %1 levels").arg(maxNesting));
+        return Failure{QStringLiteral("nested deeper than %1 levels").arg(maxNesting)};
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(utf8Json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return refuse(QStringLiteral("not JSON: %1").arg(parseError.errorString()));
+        return notJson(parseError);
     if (!document.isObject())
-        return refuse(QStringLiteral("not a JSON object"));
+        return Failure{QStringLiteral("not a JSON object")};
     return document.object();
 }
 
@@ -185,11 +186,11 @@ private:
 
 } // namespace
 
-std::optional<QMap<QStringList, QByteArray>> numberLexemes(const QByteArray &utf8Json) {
+Result<QMap<QStringList, QByteArray>> numberLexemes(const QByteArray &utf8Json) {
     QJsonParseError error;
     QJsonDocument::fromJson(utf8Json, &error);
     if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
+        return notJson(error);
     return LexemeScanner(utf8Json).scan();
 }
 

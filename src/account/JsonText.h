@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonObject>
@@ -9,8 +11,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 /// JSON text where QJsonDocument falls short: QJsonObject sorts its keys, and its
 /// parser turns "1.0" and "1e2" into the integers 1 and 100, so neither key order nor
@@ -42,9 +42,9 @@ constexpr int maxNesting = 32;
 int nestingDepth(QByteArrayView utf8Json, int limit = maxNesting);
 
 /// Parses UTF-8 JSON text that must hold an object nested at most maxNesting deep;
-/// none, with the reason in `error`: "not JSON: …", "not a JSON object", or
+/// otherwise a failure whose reason is "not JSON: …", "not a JSON object", or
 /// "nested deeper than 32 levels" (checked first, before parsing).
-std::optional<QJsonObject> parseObject(const QByteArray &utf8Json, QString *error);
+Result<QJsonObject> parseObject(const QByteArray &utf8Json);
 
 /// Encodes one JSON value as compact text, with QJsonDocument's escaping.
 QByteArray encodeValue(const QJsonValue &value);
@@ -52,9 +52,9 @@ QByteArray encodeValue(const QJsonValue &value);
 /// Every number in a JSON text that sits in objects only (not inside an array), with
 /// the number exactly as written, keyed by its path of object keys: {"id":1.0,
 /// "organization":{"id":2}} gives {"id"} -> "1.0" and {"organization","id"} -> "2".
-/// A later duplicate key replaces an earlier one, as in QJsonDocument. None when the
-/// text is not valid JSON.
-std::optional<QMap<QStringList, QByteArray>> numberLexemes(const QByteArray &utf8Json);
+/// A later duplicate key replaces an earlier one, as in QJsonDocument. A failure
+/// ("not JSON: …") when the text is not valid JSON.
+Result<QMap<QStringList, QByteArray>> numberLexemes(const QByteArray &utf8Json);
 
 /// Whether a number was written as an integer: an optional minus and digits, with no
 /// fraction and no exponent.

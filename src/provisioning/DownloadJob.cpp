@@ -293,10 +293,9 @@ void DownloadJob::handleReply(QNetworkReply *reply) {
     if (status.toInt() != 200) {
         const QString reason =
             QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        if (m_log)
-            m_log->replace(QStringLiteral("Error downloading file. Code ") + QString::number(status.toInt()) +
-                           QStringLiteral("\n\nDetails: ") + reason);
-        finish(StepOutcome::failure());
+        finish(StepOutcome::refused({QStringLiteral("Error downloading file. Code ") +
+                                     QString::number(status.toInt()) + QStringLiteral("\n\nDetails: ") +
+                                     reason}));
         return;
     }
     if (error != QNetworkReply::NoError) { // the body broke off, or the server fell silent
@@ -331,22 +330,23 @@ void DownloadJob::saveAndContinue(int attempt) {
     const DownloadRequest &request = m_requests.at(m_next);
     // The first attempt puts in place the file written while the body came; a retry
     // writes the body again from memory.
-    const WholeFileWrite written =
+    const Result<void, WriteFailure> written =
         m_file ? std::exchange(m_file, {})->commit()
                : writeWholeFile(QDir(m_directory).filePath(request.fileName), m_body, request.executable);
-    if (written.status == WholeFileWrite::Status::ReplaceRefused && attempt < replaceAttempts) {
+    const bool replaceRefused = !written.ok() && written.failure().replaceRefused;
+    if (replaceRefused && attempt < replaceAttempts) {
         QTimer::singleShot(replaceRetryInterval, this, [this, attempt] { saveAndContinue(attempt + 1); });
         return;
     }
-    if (written.status == WholeFileWrite::Status::ReplaceRefused) {
+    if (replaceRefused) {
         fail({QStringLiteral(
                   "Could not save %1: %2; another program, such as a virus scanner, probably holds the "
                   "file")
-                  .arg(request.fileName, written.cause)});
+                  .arg(request.fileName, written.failure().cause)});
         return;
     }
-    if (!written.written()) {
-        fail({QStringLiteral("Could not save %1: %2").arg(request.fileName, written.cause)});
+    if (!written.ok()) {
+        fail({QStringLiteral("Could not save %1: %2").arg(request.fileName, written.failure().cause)});
         return;
     }
     // Only now: a replace that failed must not have been announced as done.
@@ -363,9 +363,7 @@ void DownloadJob::reportProgress(bool changed) {
 }
 
 void DownloadJob::fail(const Failure &failure) {
-    if (m_log)
-        m_log->publish(failure.reason);
-    finish(StepOutcome::failure());
+    finish(StepOutcome::failed(failure));
 }
 
 void DownloadJob::finish(StepOutcome outcome) {

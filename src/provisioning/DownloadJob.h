@@ -39,7 +39,7 @@ struct DownloadRequest {
 /// writing the download step's lines into the page's log. A file is written next to its
 /// place while it arrives and put in place once it came whole, so the disk works while
 /// the transfer goes on. It stops at the first
-/// failure, which it writes as one line that names the file and the cause; files
+/// failure, which it hands on as one line that names the file and the cause; files
 /// saved before it stay saved. A body larger than maximumFileSize is
 /// refused before it fills the memory, and a server that sends nothing for the idle
 /// timeout fails the transfer. The job owns its network client, so a
@@ -97,13 +97,13 @@ private:
     /// False once the file turned out too large (the job has then finished).
     bool takeBody(QNetworkReply *reply);
     void handleReply(QNetworkReply *reply);
-    /// Ends the transfer of a file over the size limit, says so in one line and fails the step.
+    /// Ends the transfer of a file over the size limit and fails the step with a line that says so.
     void refuseOversized(QNetworkReply *reply);
     /// Puts the current request's file in place, says where, then moves on to the next
     /// request.
     void saveAndContinue(int attempt);
     void reportProgress(bool changed);
-    /// Writes the failure's line and fails the step.
+    /// Fails the step with it (the runner writes its line).
     void fail(const Failure &failure);
     void finish(StepOutcome outcome);
 

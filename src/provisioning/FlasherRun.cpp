@@ -46,45 +46,45 @@ QString startCause(QString error) {
     return causeFromSystemText(error);
 }
 
-QString crashCause(const ProcessRunner::Result &result) {
+QString crashCause(const ProcessEnd &end) {
 #ifdef Q_OS_UNIX
-    if (result.exitCode > 0)
+    if (end.exitCode > 0)
         return QStringLiteral("was ended by signal %1 (%2)")
-            .arg(result.exitCode)
-            .arg(QString::fromLocal8Bit(strsignal(result.exitCode)));
+            .arg(end.exitCode)
+            .arg(QString::fromLocal8Bit(strsignal(end.exitCode)));
 #elif defined(Q_OS_WIN)
-    if (result.exitCode != 0)
+    if (end.exitCode != 0)
         return QStringLiteral("crashed or was ended (code 0x%1)")
-            .arg(quint32(result.exitCode), 8, 16, QLatin1Char('0'));
+            .arg(quint32(end.exitCode), 8, 16, QLatin1Char('0'));
 #endif
-    return QStringLiteral("crashed or was ended (%1)").arg(causeFromSystemText(result.error));
+    return QStringLiteral("crashed or was ended (%1)").arg(causeFromSystemText(end.error));
 }
 
-/// Why a run failed, or nothing when it succeeded: the step's rule applied to the
-/// tool's end and whether one of its standard-output lines held a marker.
-std::optional<Failure> judge(FlasherRun::Kind kind, const ProcessRunner::Result &result, bool markerSeen,
-                             const QString &toolPath, bool toolHeld) {
+/// Whether a run succeeded, or why not: the step's rule applied to the tool's end and
+/// whether one of its standard-output lines held a marker.
+Result<void> judge(FlasherRun::Kind kind, const ProcessEnd &end, bool markerSeen, const QString &toolPath,
+                   bool toolHeld) {
     using Kind = FlasherRun::Kind;
     // Erasing is judged by the marker alone (the tool may exit non-zero after a
     // completed erase); writing also needs a clean exit.
-    if (markerSeen && (kind == Kind::Erase || result.succeeded()))
-        return std::nullopt;
+    if (markerSeen && (kind == Kind::Erase || end.succeeded()))
+        return {};
     const QString tool = QStringLiteral("The flashing tool ");
-    switch (result.kind) {
-    case ProcessRunner::Result::Kind::FailedToStart:
+    switch (end.kind) {
+    case ProcessEnd::Kind::FailedToStart:
         return Failure{QStringLiteral("Could not start the flashing tool %1: %2%3")
-                           .arg(toolPath, startCause(result.error),
+                           .arg(toolPath, startCause(end.error),
                                 toolHeld
                                     ? QStringLiteral("; another program, such as a virus scanner, probably "
                                                      "holds the file")
                                     : QString())};
-    case ProcessRunner::Result::Kind::Crashed:
-        return Failure{tool + crashCause(result)};
-    case ProcessRunner::Result::Kind::Exited:
+    case ProcessEnd::Kind::Crashed:
+        return Failure{tool + crashCause(end)};
+    case ProcessEnd::Kind::Exited:
         break;
     }
-    if (result.exitCode != 0)
-        return Failure{tool + QStringLiteral("exited with code %1").arg(result.exitCode)};
+    if (end.exitCode != 0)
+        return Failure{tool + QStringLiteral("exited with code %1").arg(end.exitCode)};
     return Failure{tool + QStringLiteral("exited with code 0 but did not print %1").arg(quotedMarkers(kind))};
 }
 } // namespace
@@ -114,9 +114,9 @@ void FlasherRun::start() {
     // The tool needs the port to itself. The program never opens it, so this is only a
     // request to the serial library to close its handle; it releases nothing that the
     // library does not hold open, and a port held by another program stays held.
-    const SerialResult<bool> closeRequested = m_services.portSource.closePortByName(m_portName);
-    if (closeRequested.hasError()) {
-        endWithError(closeRequested.error().reason());
+    const Result<bool, SerialError> closeRequested = m_services.portSource.closePortByName(m_portName);
+    if (!closeRequested.ok()) {
+        endWithError(closeRequested.failure().reason());
         return;
     }
     if (m_kind == Kind::Erase) {
@@ -141,9 +141,9 @@ void FlasherRun::launch(const FlasherCommand &command) {
             m_screen.write(bytes);
         },
         this);
-    connect(m_runner, &ProcessRunner::finished, this, [this, command](const ProcessRunner::Result &result) {
-        const bool toolHeld = result.kind == ProcessRunner::Result::Kind::FailedToStart &&
-                              isHeldByAnotherProgram(command.program);
+    connect(m_runner, &ProcessRunner::finished, this, [this, command](const ProcessEnd &end) {
+        const bool toolHeld =
+            end.kind == ProcessEnd::Kind::FailedToStart && isHeldByAnotherProgram(command.program);
         if (toolHeld && m_startAttempts < startAttempts) {
             // Nothing of the tool ran: the next try starts afresh with a runner of its own.
             std::exchange(m_runner, nullptr)->deleteLater();
@@ -162,8 +162,8 @@ void FlasherRun::launch(const FlasherCommand &command) {
             return std::any_of(wanted.cbegin(), wanted.cend(),
                                [&line](const QString &marker) { return line.contains(marker); });
         });
-        if (const std::optional<Failure> failure = judge(m_kind, result, markerSeen, m_toolPath, toolHeld))
-            fail(*failure, result.standardError);
+        if (const Result<void> judged = judge(m_kind, end, markerSeen, m_toolPath, toolHeld); !judged.ok())
+            fail(judged.failure(), end.standardError);
         else
             finish(StepOutcome::success());
     });
@@ -199,12 +199,10 @@ void FlasherRun::fail(const Failure &failure, const QByteArray &standardError) {
     if (m_log) {
         for (const QString &line : plainErrorLines)
             m_log->publish(line);
-        m_log->publish(failure.reason);
-        // What the tool's words mean for the technician; nothing for words it does not know.
-        if (const std::optional<QString> advice = FlasherAdvice::forRun(m_runLines + plainErrorLines, m_portName))
-            m_log->publish(*advice);
     }
-    finish(StepOutcome::failure());
+    // What the tool's words mean for the technician; nothing for words it does not know.
+    const std::optional<QString> advice = FlasherAdvice::forRun(m_runLines + plainErrorLines, m_portName);
+    finish(StepOutcome::failed(failure, advice.value_or(QString())));
 }
 
 void FlasherRun::endWithError(const QString &what) {

@@ -18,8 +18,8 @@ struct FlasherCommand;
 /// One run of the flashing tool for "Erase Chip" or "Install Firmware": asks the serial
 /// library to close the selected port, starts the tool, publishes and prints each of its output lines,
 /// and decides the step's result from this run's lines and the tool's exit. A failed
-/// run then shows what the tool wrote to its standard error, one line that says why
-/// it failed and, for a known cause in the tool's words, one line of what to do. It
+/// run then shows what the tool wrote to its standard error and hands on one line that
+/// says why it failed and, for a known cause in the tool's words, one line of what to do. It
 /// deletes itself after calling the completion; its parent (the list's StepRuns) ends
 /// it and its tool when it goes first.
 class FlasherRun : public QObject {
@@ -58,8 +58,9 @@ private:
     void launch(const FlasherCommand &command);
     /// One raw line of the tool's standard output: printed, looked at for markers and progress.
     void takeLine(const QString &line);
-    /// Shows the tool's standard error of this run, then the failure's line and, when the
-    /// tool's words tell a known cause, one line of advice, and fails the step.
+    /// Shows the tool's standard error of this run, then fails the step with the failure
+    /// and, when the tool's words tell a known cause, one line of advice (the runner
+    /// writes both under the tool's lines).
     void fail(const Failure &failure, const QByteArray &standardError = {});
     void finish(StepOutcome outcome);
     /// Ends the step with an error the runner shows as one line.

@@ -46,13 +46,14 @@ ProcessRunner::ProcessRunner(OutputSink sink, QObject *parent)
         forwardOutput();
         keepStandardError();
         // After a crash Qt's exit code holds what the system reported in its place.
-        report({status == QProcess::CrashExit ? Result::Kind::Crashed : Result::Kind::Exited, exitCode,
-                status == QProcess::CrashExit ? m_process.errorString() : QString(), m_standardError});
+        report({status == QProcess::CrashExit ? ProcessEnd::Kind::Crashed : ProcessEnd::Kind::Exited,
+                exitCode, status == QProcess::CrashExit ? m_process.errorString() : QString(),
+                m_standardError});
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         // Every other error is followed by finished(), which reports the run.
         if (error == QProcess::FailedToStart)
-            report({Result::Kind::FailedToStart, -1, m_process.errorString(), {}});
+            report({ProcessEnd::Kind::FailedToStart, -1, m_process.errorString(), {}});
     });
 }
 
@@ -129,9 +130,9 @@ void ProcessRunner::keepStandardError() {
     m_standardError.remove(0, cut);
 }
 
-void ProcessRunner::report(const Result &result) {
+void ProcessRunner::report(const ProcessEnd &end) {
     if (m_reported)
         return;
     m_reported = true;
-    emit finished(result);
+    emit finished(end);
 }

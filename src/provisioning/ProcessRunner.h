@@ -9,10 +9,26 @@
 
 #include <functional>
 
+/// How one run of a child program ended, as ProcessRunner reports it.
+struct ProcessEnd {
+    enum class Kind { Exited, Crashed, FailedToStart };
+    Kind kind = Kind::FailedToStart;
+    /// For Kind::Exited the exit code. For Kind::Crashed what the system reports
+    /// instead: the signal's number on Unix, the exception or termination code on Windows.
+    int exitCode = -1;
+    QString error; ///< What the system said, for Crashed and FailedToStart.
+    /// What the child wrote to its standard error (the end of it, when it wrote more
+    /// than ProcessRunner::standardErrorLimit bytes).
+    QByteArray standardError;
+
+    /// The child ran and exited with code 0.
+    bool succeeded() const { return kind == Kind::Exited && exitCode == 0; }
+};
+
 /// Runs one child program with an argument list (never a command string, so no
 /// argument can turn into another) and streams its standard output to a sink. The
 /// child's standard error is kept apart (its last standardErrorLimit bytes) and
-/// handed over with the result; nothing of the runner's own reaches the sink. One
+/// handed over with its end (ProcessEnd); nothing of the runner's own reaches the sink. One
 /// runner serves one run.
 class ProcessRunner : public QObject {
     Q_OBJECT
@@ -20,24 +36,9 @@ class ProcessRunner : public QObject {
 public:
     using OutputSink = std::function<void(QByteArrayView bytes)>;
 
-    /// The most of the child's standard error a result carries: the end of it, where
+    /// The most of the child's standard error a ProcessEnd carries: the end of it, where
     /// a tool that gives up says why.
     static constexpr qsizetype standardErrorLimit = 64 * 1024;
-
-    struct Result {
-        enum class Kind { Exited, Crashed, FailedToStart };
-        Kind kind = Kind::FailedToStart;
-        /// For Kind::Exited the exit code. For Kind::Crashed what the system reports
-        /// instead: the signal's number on Unix, the exception or termination code on Windows.
-        int exitCode = -1;
-        QString error; ///< What the system said, for Crashed and FailedToStart.
-        /// What the child wrote to its standard error (the end of it, when it wrote more
-        /// than standardErrorLimit bytes).
-        QByteArray standardError;
-
-        /// The child ran and exited with code 0.
-        bool succeeded() const { return kind == Kind::Exited && exitCode == 0; }
-    };
 
     explicit ProcessRunner(OutputSink sink, QObject *parent = nullptr);
     ~ProcessRunner() override;
@@ -59,12 +60,12 @@ public:
     qint64 processId() const { return m_process.processId(); }
 
 signals:
-    void finished(const ProcessRunner::Result &result);
+    void finished(const ProcessEnd &end);
 
 private:
     void forwardOutput();
     void keepStandardError();
-    void report(const Result &result);
+    void report(const ProcessEnd &end);
 
     OutputSink m_sink;
     QProcess m_process;

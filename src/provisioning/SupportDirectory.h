@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failure.h"
+#include "Result.h"
 
 #include <QString>
 

@@ -1,7 +1,5 @@
 #include "WholeFileWrite.h"
 
-#include "Failure.h"
-
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -22,19 +20,19 @@ QString wordedCause(QString cause) {
     return cause.isEmpty() ? QStringLiteral("the system gave no reason") : cause;
 }
 
-WholeFileWrite notWritten(const QFileDevice &file) {
+WriteFailure notWritten(const QFileDevice &file) {
     // Qt files a full disk under its own error kind; its text for it is the terse
     // system one, so it gets words of its own.
     if (file.error() == QFileDevice::ResourceError)
-        return {WholeFileWrite::Status::Failed, QStringLiteral("no space left on the device")};
-    return {WholeFileWrite::Status::Failed, wordedCause(file.errorString())};
+        return {QStringLiteral("no space left on the device")};
+    return {wordedCause(file.errorString())};
 }
 
 #ifndef Q_OS_WIN
-WholeFileWrite failedWithErrno(int error) {
+WriteFailure failedWithErrno(int error) {
     if (error == ENOSPC)
-        return {WholeFileWrite::Status::Failed, QStringLiteral("no space left on the device")};
-    return {WholeFileWrite::Status::Failed, wordedCause(qt_error_string(error))};
+        return {QStringLiteral("no space left on the device")};
+    return {wordedCause(qt_error_string(error))};
 }
 #endif
 
@@ -51,8 +49,7 @@ constexpr QFileDevice::Permissions ownerOnlyExecutable =
 } // namespace
 
 StreamedFileWrite::StreamedFileWrite(const QString &path, bool executable)
-    : m_path(path)
-    , m_failure{WholeFileWrite::Status::Written, {}} {
+    : m_path(path) {
     // Unbuffered, so that a full disk fails a write with the system's error; buffered,
     // it would fail only in commit(), which words it "Unknown error".
     constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
@@ -97,7 +94,7 @@ StreamedFileWrite::~StreamedFileWrite() {
     discard();
 }
 
-void StreamedFileWrite::failWith(WholeFileWrite failure) {
+void StreamedFileWrite::failWith(WriteFailure failure) {
     m_failure = std::move(failure);
     // The room a partial file took on a full disk is given back now, not when the
     // download ends.
@@ -140,24 +137,30 @@ bool StreamedFileWrite::nameTheFile() {
     return true;
 }
 
-WholeFileWrite StreamedFileWrite::commit() {
-    if (!m_file.isOpen())
-        return m_failure;
+Result<void, WriteFailure> StreamedFileWrite::commit() {
+    if (m_file.isOpen())
+        putInPlace();
+    if (m_failure)
+        return *m_failure;
+    return {};
+}
+
+void StreamedFileWrite::putInPlace() {
     // On the disk before it takes the old file's place, so that a power cut never
     // leaves a file that is in place but empty.
 #ifdef Q_OS_WIN
     if (const unsigned long error = flushToDisk(m_file.handle())) {
-        failWith({WholeFileWrite::Status::Failed, wordedCause(qt_error_string(int(error)))});
-        return m_failure;
+        failWith({wordedCause(qt_error_string(int(error)))});
+        return;
     }
 #else
     if (::fsync(m_file.handle()) != 0) {
         failWith(failedWithErrno(errno));
-        return m_failure;
+        return;
     }
 #endif
     if (!nameTheFile())
-        return m_failure;
+        return;
     m_file.close();
     // The rename replaces the folder's entry itself: a symbolic link there is replaced,
     // not followed.
@@ -166,21 +169,18 @@ WholeFileWrite StreamedFileWrite::commit() {
     if (const unsigned long error = renameReplacing(reinterpret_cast<const wchar_t *>(from.utf16()),
                                                     reinterpret_cast<const wchar_t *>(m_path.utf16()))) {
         QFile::remove(from);
-        m_failure = {meansHeldByAnotherProgram(error) ? WholeFileWrite::Status::ReplaceRefused
-                                                      : WholeFileWrite::Status::Failed,
-                     wordedCause(qt_error_string(int(error)))};
+        failWith({wordedCause(qt_error_string(int(error))), meansHeldByAnotherProgram(error)});
     }
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(m_path).constData()) != 0) {
         const int error = errno;
         QFile::remove(from);
-        m_failure = failedWithErrno(error);
+        failWith(failedWithErrno(error));
     }
 #endif
-    return m_failure;
 }
 
-WholeFileWrite writeWholeFile(const QString &path, const QByteArray &bytes, bool executable) {
+Result<void, WriteFailure> writeWholeFile(const QString &path, const QByteArray &bytes, bool executable) {
     StreamedFileWrite file(path, executable);
     file.append(bytes.constData(), bytes.size());
     return file.commit();

@@ -1,26 +1,23 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-struct WholeFileWrite {
-    enum class Status {
-        Written,
-        /// The new file was complete, but the old one could not be replaced because
-        /// another program holds it open (on Windows, where an open file cannot be
-        /// replaced; a virus scanner holds a new one for a moment). Nothing changed;
-        /// trying again may succeed.
-        ReplaceRefused,
-        /// Anything else; nothing changed.
-        Failed,
-    };
-    Status status = Status::Failed;
-    /// Why it was not written, in plain words ("no space left on the device"); empty
-    /// when it was.
-    QString cause;
+#include <optional>
 
-    bool written() const { return status == Status::Written; }
+/// Why a file was not put in place, in plain words ("no space left on the device");
+/// in every case nothing changed at the path.
+struct WriteFailure {
+    QString cause;
+    /// The new file was complete, but the old one could not be replaced because
+    /// another program holds it open (on Windows, where an open file cannot be
+    /// replaced; a virus scanner holds a new one for a moment): trying again may succeed.
+    bool replaceRefused = false;
+
+    friend bool operator==(const WriteFailure &, const WriteFailure &) = default;
 };
 
 /// A file written piece by piece while its bytes still come, next to `path`, and put in
@@ -42,10 +39,12 @@ public:
     void append(const char *bytes, qint64 size);
     /// Puts the file in place, or says why it was not: the first failure of the open or
     /// a write, else that of the sync and the replace. The object is spent after it.
-    WholeFileWrite commit();
+    Result<void, WriteFailure> commit();
 
 private:
-    void failWith(WholeFileWrite failure);
+    /// Syncs the open file, names it and renames it over the old one.
+    void putInPlace();
+    void failWith(WriteFailure failure);
     /// Closes the file and removes it if it has a name; the object is spent.
     void discard();
     /// Gives the open file a name of its own beside `m_path` (on Linux it has none while
@@ -58,9 +57,9 @@ private:
     /// while it has none.
     QString m_temporaryPath;
     /// The first failure; while there is none, m_file is open.
-    WholeFileWrite m_failure;
+    std::optional<WriteFailure> m_failure;
 };
 
 /// Writes `bytes` next to `path` and puts the file in place only once it is whole (one
 /// StreamedFileWrite given all of it).
-WholeFileWrite writeWholeFile(const QString &path, const QByteArray &bytes, bool executable);
+Result<void, WriteFailure> writeWholeFile(const QString &path, const QByteArray &bytes, bool executable);

@@ -33,7 +33,7 @@ std::optional<SerialError> LibSerialPortSource::failure(sp_return result) {
     return SerialError{message, code};
 }
 
-SerialResult<QList<ListedPort>> LibSerialPortSource::listPorts() {
+Result<QList<ListedPort>, SerialError> LibSerialPortSource::listPorts() {
     sp_port **list = nullptr;
     m_library.clearErrorCode();
     const sp_return result = m_library.listPorts(&list);
@@ -55,7 +55,7 @@ SerialResult<QList<ListedPort>> LibSerialPortSource::listPorts() {
     return ports;
 }
 
-SerialResult<std::optional<int>> LibSerialPortSource::readVendorId(const sp_port *port) {
+Result<std::optional<int>, SerialError> LibSerialPortSource::readVendorId(const sp_port *port) {
     int vendorId = 0;
     m_library.clearErrorCode();
     const sp_return result = m_library.usbVidPid(port, &vendorId, nullptr);
@@ -67,7 +67,7 @@ SerialResult<std::optional<int>> LibSerialPortSource::readVendorId(const sp_port
 }
 
 template <typename T, typename Read>
-SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMissing, Read read) {
+Result<T, SerialError> LibSerialPortSource::withPort(const QString &portName, T whenMissing, Read read) {
     const QByteArray name = portName.toUtf8();
     sp_port *raw = nullptr;
     m_library.clearErrorCode();
@@ -83,18 +83,18 @@ SerialResult<T> LibSerialPortSource::withPort(const QString &portName, T whenMis
     return read(port.get());
 }
 
-SerialResult<std::optional<int>> LibSerialPortSource::vendorId(const QString &portName) {
+Result<std::optional<int>, SerialError> LibSerialPortSource::vendorId(const QString &portName) {
     return withPort<std::optional<int>>(portName, std::nullopt,
                                         [this](sp_port *port) { return readVendorId(port); });
 }
 
-SerialResult<bool> LibSerialPortSource::closePortByName(const QString &portName) {
+Result<bool, SerialError> LibSerialPortSource::closePortByName(const QString &portName) {
     return withPort<bool>(portName, false, [this](sp_port *port) {
         // Only a request: this handle was just looked up, never opened, so the library
         // answers with an error and releases nothing. The program opens no port, so no
         // handle of its own is left holding one.
         m_library.closePort(port);
-        return SerialResult<bool>(true);
+        return Result<bool, SerialError>(true);
     });
 }
 

@@ -14,9 +14,9 @@ class LibSerialPortSource : public PortSource {
 public:
     explicit LibSerialPortSource(SerialLibrary library = SerialLibrary::system());
 
-    SerialResult<QList<ListedPort>> listPorts() override;
-    SerialResult<std::optional<int>> vendorId(const QString &portName) override;
-    SerialResult<bool> closePortByName(const QString &portName) override;
+    Result<QList<ListedPort>, SerialError> listPorts() override;
+    Result<std::optional<int>, SerialError> vendorId(const QString &portName) override;
+    Result<bool, SerialError> closePortByName(const QString &portName) override;
 
     /// A port description as the library hands it over; no value for a null pointer.
     /// Windows: in the system's ANSI code page, since the library reads the device's
@@ -30,9 +30,9 @@ public:
 
 private:
     template <typename T, typename Read>
-    SerialResult<T> withPort(const QString &portName, T whenMissing, Read read);
+    Result<T, SerialError> withPort(const QString &portName, T whenMissing, Read read);
     std::optional<SerialError> failure(sp_return result);
-    SerialResult<std::optional<int>> readVendorId(const sp_port *port);
+    Result<std::optional<int>, SerialError> readVendorId(const sp_port *port);
 
     SerialLibrary m_library;
 };

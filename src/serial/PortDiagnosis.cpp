@@ -19,7 +19,7 @@ QString whyNoPort(const QList<ListedPort> &listed, bool listingFailed, const QLi
     // never the cable a technician plugged in by mistake.
     QStringList others;
     for (const ListedPort &port : listed) {
-        if (port.vendorId.hasError() || !port.vendorId.value() || *port.vendorId.value() == boardAdapterVendorId)
+        if (!port.vendorId.ok() || !port.vendorId.value() || *port.vendorId.value() == boardAdapterVendorId)
             continue;
         others << QStringLiteral("%1 (%2)").arg(port.description.value_or(QStringLiteral("no description")), port.name);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialResult.h"
+#include "SerialError.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +12,7 @@
 struct ListedPort {
     QString name;
     /// No value when the port has no USB vendor id (no USB transport, none known).
-    SerialResult<std::optional<int>> vendorId;
+    Result<std::optional<int>, SerialError> vendorId;
     /// No value when the library has none.
     std::optional<QString> description;
 };
@@ -31,12 +31,12 @@ public:
     /// One listing reads all of it: on Windows the library opens every USB port while it
     /// lists (to wake the device for its descriptors), and again at every lookup by name,
     /// so the details are never looked up again port by port.
-    virtual SerialResult<QList<ListedPort>> listPorts() = 0;
+    virtual Result<QList<ListedPort>, SerialError> listPorts() = 0;
     /// The port's USB vendor id, looked up by name; no value when the port has none or
     /// cannot be found.
-    virtual SerialResult<std::optional<int>> vendorId(const QString &portName) = 0;
+    virtual Result<std::optional<int>, SerialError> vendorId(const QString &portName) = 0;
     /// Asks the library to close its handle on the port, so that another program can
     /// open it. True when the port was found; whether a handle was open, and so whether
     /// anything was released, is not reported.
-    virtual SerialResult<bool> closePortByName(const QString &portName) = 0;
+    virtual Result<bool, SerialError> closePortByName(const QString &portName) = 0;
 };

@@ -40,13 +40,13 @@ PortListing SerialPortModel::reload(PortSource &source, AdapterProbe *probe) {
     PortListing result;
     // One listing gives everything the list shows; nothing is looked up by name.
     QList<SerialPortEntry> kept;
-    const SerialResult<QList<ListedPort>> listing = source.listPorts();
-    if (listing.hasError())
-        result.errors.append(listing.error());
-    const QList<ListedPort> listed = listing.hasError() ? QList<ListedPort>{} : listing.value();
+    const Result<QList<ListedPort>, SerialError> listing = source.listPorts();
+    if (!listing.ok())
+        result.errors.append(listing.failure());
+    const QList<ListedPort> listed = listing.ok() ? listing.value() : QList<ListedPort>{};
     for (const ListedPort &port : listed) {
-        if (port.vendorId.hasError()) {
-            result.errors.append(port.vendorId.error());
+        if (!port.vendorId.ok()) {
+            result.errors.append(port.vendorId.failure());
             continue;
         }
         if (port.vendorId.value() != boardAdapterVendorId)
@@ -55,6 +55,6 @@ PortListing SerialPortModel::reload(PortSource &source, AdapterProbe *probe) {
     }
     replace(kept);
     if (kept.isEmpty() && probe)
-        result.noPortText = PortDiagnosis::whyNoPort(listed, listing.hasError(), probe->strandedAdapters());
+        result.noPortText = PortDiagnosis::whyNoPort(listed, !listing.ok(), probe->strandedAdapters());
     return result;
 }

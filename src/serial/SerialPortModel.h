@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialResult.h"
+#include "SerialError.h"
 
 #include <QAbstractListModel>
 #include <QList>

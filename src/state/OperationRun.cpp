@@ -138,15 +138,14 @@ void OperationRun::complete(int position, const StepOutcome &outcome) {
     ActionItem *item = m_steps->at(position);
     item->setProgress(std::nullopt);
     const int n = stepCount();
-    if (outcome.succeeded()) {
+    if (outcome.ok()) {
         m_log->publish(QStringLiteral("> Completed ") + item->name());
         item->setState(ProgressCardState::done);
         m_current = position + 1;
     } else {
-        // An error the step did not turn into a failure itself still ends the run as
-        // a failure, so that the card never stays locked on a step that has stopped.
-        if (outcome.isError())
-            m_log->publish(QStringLiteral("Error: ") + outcome.message);
+        // Whatever stopped the step, the run ends as a failure of that step, so that
+        // the card never stays locked on a step that has stopped.
+        outcome.failure().writeTo(*m_log);
         m_log->publish(QStringLiteral("> Failed ") + item->name() + QStringLiteral(", halting"));
         m_failed = position;
         item->setState(ProgressCardState::fail);

@@ -17,7 +17,8 @@ class Selection;
 
 /// One page's run of its steps: the step that runs or is due (`currentIndex`), the
 /// step that failed (`failedIndex`) and whether a step is running. start() begins at
-/// step 0; each step's completion writes its outcome line, advances, and starts the
+/// step 0; each step's completion writes its outcome (a failure's lines, then "> Failed
+/// …, halting", or "> Completed …"), advances, and starts the
 /// next step, until the first failure or the end of the list. StepRules decides which
 /// step starts and what every row shows.
 ///

@@ -63,35 +63,38 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, expectedText);
 
-        QString error;
-        const std::optional<Account> account = Account::fromJsonText(json, &error);
-        QVERIFY2(account, qPrintable(error));
-        QCOMPARE(toJsonText(*account), expectedText);
+        const Result<Account> read = Account::fromJsonText(json);
+        if (!read.ok())
+            QFAIL(qPrintable(read.failure().reason));
+        const Account &account = read.value();
+        QCOMPARE(toJsonText(account), expectedText);
         // toJson carries the same members (QJsonObject only sorts them).
-        QCOMPARE(account->toJson(), QJsonDocument::fromJson(expectedText).object());
+        QCOMPARE(account.toJson(), QJsonDocument::fromJson(expectedText).object());
         // A record read back from its own text is the same record.
-        QCOMPARE(Account::fromJsonText(toJsonText(*account)), account);
+        const Result<Account> readBack = Account::fromJsonText(toJsonText(account));
+        QVERIFY(readBack.ok());
+        QCOMPARE(readBack.value(), account);
     }
 
     void fullAccountFields() {
-        const std::optional<Account> account = Account::fromJsonText(fullAccount());
-        QVERIFY(account);
-        QCOMPARE(account->id, 42);
-        QCOMPARE(account->username, QStringLiteral("jdoe"));
-        QVERIFY(account->active);
-        QCOMPARE(account->role, QStringLiteral("technician"));
-        QCOMPARE(account->email, QStringLiteral("j@example.org"));
-        QCOMPARE(account->name, QStringLiteral("Jane Doe"));
-        QCOMPARE(account->phoneNumber, QStringLiteral("+1 555"));
-        QCOMPARE(account->languageCode, QStringLiteral("en"));
-        QCOMPARE(account->yardId, 7);
-        QCOMPARE(account->carrierId, -3);
-        QVERIFY(account->organization);
-        QCOMPARE(account->organization->id, 9);
-        QCOMPARE(account->organization->name, QStringLiteral("Yard Co"));
-        QCOMPARE(toJsonText(*account->organization), QByteArray(R"({"id":9,"name":"Yard Co"})"));
-        QCOMPARE(account->toVariantMap().value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Jane Doe"));
+        const Result<Account> read = Account::fromJsonText(fullAccount());
+        QVERIFY(read.ok());
+        const Account &account = read.value();
+        QCOMPARE(account.id, 42);
+        QCOMPARE(account.username, QStringLiteral("jdoe"));
+        QVERIFY(account.active);
+        QCOMPARE(account.role, QStringLiteral("technician"));
+        QCOMPARE(account.email, QStringLiteral("j@example.org"));
+        QCOMPARE(account.name, QStringLiteral("Jane Doe"));
+        QCOMPARE(account.phoneNumber, QStringLiteral("+1 555"));
+        QCOMPARE(account.languageCode, QStringLiteral("en"));
+        QCOMPARE(account.yardId, 7);
+        QCOMPARE(account.carrierId, -3);
+        QVERIFY(account.organization);
+        QCOMPARE(account.organization->id, 9);
+        QCOMPARE(account.organization->name, QStringLiteral("Yard Co"));
+        QCOMPARE(toJsonText(*account.organization), QByteArray(R"({"id":9,"name":"Yard Co"})"));
+        QCOMPARE(account.toVariantMap().value(QStringLiteral("name")).toString(), QStringLiteral("Jane Doe"));
     }
 
     void refusesBadObjects_data() {
@@ -181,8 +184,9 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, reason);
 
-        QString error;
-        QCOMPARE(Account::fromJsonText(json, &error), std::nullopt);
+        const Result<Account> read = Account::fromJsonText(json);
+        QVERIFY(!read.ok());
+        const QString error = read.failure().reason;
         if (reason.isEmpty())
             QVERIFY2(error.startsWith(QStringLiteral("not JSON")), qPrintable(error));
         else
@@ -192,25 +196,31 @@ private slots:
     // A decoded object built in code: types are checked the same way.
     void decodedObjectsAreCheckedToo() {
         QJsonObject object = QJsonDocument::fromJson(fullAccount()).object();
-        QVERIFY(Account::fromJson(object));
+        QVERIFY(Account::fromJson(object).ok());
         object.insert(QStringLiteral("yard_id"), 7.5);
-        QString error;
-        QCOMPARE(Account::fromJson(object, &error), std::nullopt);
-        QCOMPARE(error, QStringLiteral("\"yard_id\" is not an integer"));
-        QCOMPARE(Organization::fromJson(QJsonObject{{QStringLiteral("id"), QStringLiteral("1")},
-                                                    {QStringLiteral("name"), QStringLiteral("O")}}),
-                 std::nullopt);
-        QCOMPARE(Organization::fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), 2}}),
-                 std::nullopt);
+        const Result<Account> account = Account::fromJson(object);
+        QVERIFY(!account.ok());
+        QCOMPARE(account.failure().reason, QStringLiteral("\"yard_id\" is not an integer"));
+        const Result<Organization> stringId = Organization::fromJson(QJsonObject{
+            {QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("O")}});
+        QVERIFY(!stringId.ok());
+        QCOMPARE(stringId.failure().reason, QStringLiteral("\"id\" is not an integer"));
+        const Result<Organization> numberName =
+            Organization::fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), 2}});
+        QVERIFY(!numberName.ok());
+        QCOMPARE(numberName.failure().reason, QStringLiteral("\"name\" is not a string"));
     }
 
     void numberLexemes() {
         const auto lexemes =
             JsonText::numberLexemes(R"({"a":1.50,"b":{"c":-0,"d":[2e3,{"e":4}]},"f\/g":1E+2,"s":"3.0"})");
-        QVERIFY(lexemes);
+        QVERIFY(lexemes.ok());
         const QMap<QStringList, QByteArray> expected{{{"a"}, "1.50"}, {{"b", "c"}, "-0"}, {{"f/g"}, "1E+2"}};
-        QCOMPARE(*lexemes, expected);
-        QCOMPARE(JsonText::numberLexemes("{\"a\":}"), std::nullopt);
+        QCOMPARE(lexemes.value(), expected);
+        const auto broken = JsonText::numberLexemes("{\"a\":}");
+        QVERIFY(!broken.ok());
+        QVERIFY2(broken.failure().reason.startsWith(QStringLiteral("not JSON: ")),
+                 qPrintable(broken.failure().reason));
     }
 
     void integerLexemes_data() {

@@ -22,17 +22,17 @@ public:
         : m_ports(ports)
         , m_unpluggedFile(std::move(unpluggedFile)) {}
 
-    SerialResult<QList<ListedPort>> listPorts() override {
+    Result<QList<ListedPort>, SerialError> listPorts() override {
         if (unplugged())
             return QList<ListedPort>{};
         return m_ports.listPorts();
     }
-    SerialResult<std::optional<int>> vendorId(const QString &portName) override {
+    Result<std::optional<int>, SerialError> vendorId(const QString &portName) override {
         if (unplugged())
             return std::optional<int>();
         return m_ports.vendorId(portName);
     }
-    SerialResult<bool> closePortByName(const QString &portName) override {
+    Result<bool, SerialError> closePortByName(const QString &portName) override {
         return m_ports.closePortByName(portName);
     }
 

@@ -121,7 +121,7 @@ private slots:
         // Both adapters are there for the library; the card offers the board's alone,
         // by its product text.
         const auto listed = ports.listPorts();
-        QVERIFY(!listed.hasError());
+        QVERIFY(listed.ok());
         QStringList names;
         for (const ListedPort &port : listed.value())
             names << port.name;

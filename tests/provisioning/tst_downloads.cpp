@@ -397,7 +397,7 @@ private slots:
 
         const auto outcome = h.run(QStringLiteral("Download Files"));
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+        QVERIFY2(outcome->ok(), qPrintable(outcomeText(*outcome)));
 
         QCOMPARE(h.server().requestedPaths(),
                  (QList<QByteArray>{"/firmware.bin", "/bootloaders/boot_app0.bin",
@@ -449,7 +449,7 @@ private slots:
         for (const QString step : {"Download Files", "Download Tools", "Download Files"}) {
             const auto outcome = h.run(step);
             QVERIFY(outcome);
-            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+            QVERIFY2(outcome->ok(), qPrintable(outcomeText(*outcome)));
         }
         QCOMPARE(h.server().requests().size(), 9);
         QCOMPARE(h.server().connectionsAccepted(), 1);
@@ -553,7 +553,8 @@ private slots:
 
         const auto outcome = h.run(QStringLiteral("Download Files"));
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Refusal);
         QCOMPARE(h.log().lines().join(" | "), expectedEntry);
         QCOMPARE(h.server().requests().size(), failingRequest + 1);
         for (const HttpsTestServer::Request &request : h.server().requests())
@@ -571,7 +572,7 @@ private slots:
         writeFile(h.filePath("flasher"), "old tool");
 
         const auto outcome = h.run(QStringLiteral("Download Tools"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome && outcome->ok());
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray());
     }
 
@@ -620,7 +621,7 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(outcome->ok(), qPrintable(h.log().lines().join(" | ")));
 
         const QFileInfo saved(h.filePath(linkName));
         QVERIFY2(!saved.isSymLink(), "the link is still there: the file was written through it");
@@ -673,7 +674,7 @@ private slots:
 
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(outcome->message));
+        QVERIFY2(outcome->ok(), qPrintable(outcomeText(*outcome)));
         QCOMPARE(h.server().requestedPaths(), QList<QByteArray>{requestPath});
         QCOMPARE(readFile(h.filePath(fileName)), QByteArray("tool bytes"));
 #ifndef Q_OS_WIN // Windows files have no mode bits: what runs is told by its name
@@ -734,15 +735,18 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
         if (saved) {
-            QVERIFY2(outcome->succeeded(), qPrintable(outcome->message + " | " + h.log().lines().join(" | ")));
+            QVERIFY2(outcome->ok(), qPrintable(outcomeText(*outcome) + " | " + h.log().lines().join(" | ")));
             QCOMPARE(readFile(h.filePath("flasher")), body);
         } else {
-            // A failure of another kind says why in the log, not in the outcome.
-            QVERIFY2(outcome->kind == StepOutcome::Kind::Error, qPrintable(h.log().lines().join(" | ")));
-            QVERIFY2(outcome->message.contains("TESSARO_FLASHER_SHA256"), qPrintable(outcome->message));
-            QVERIFY(!outcome->message.contains('\n'));
+            // Not a failure of the transfer: the runner shows it as an error line.
+            QVERIFY2(!outcome->ok() && outcome->failure().kind == StepFailure::Kind::Error,
+                     qPrintable(h.log().lines().join(" | ")));
+            QVERIFY2(outcome->failure().reason.contains("TESSARO_FLASHER_SHA256"),
+                     qPrintable(outcomeText(*outcome)));
+            QVERIFY(!outcome->failure().reason.contains('\n'));
             QCOMPARE(readFile(h.filePath("flasher")), QByteArray("earlier tool"));
-            QCOMPARE(h.log().lines(), QStringList{"Starting download..."});
+            QCOMPARE(h.log().lines(),
+                     (QStringList{"Starting download...", "Error: " + outcome->failure().reason}));
             QCOMPARE(QDir(h.directory()).entryList(QDir::Files | QDir::Hidden), QStringList{"flasher"});
         }
     }
@@ -793,8 +797,9 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
-        QVERIFY2(outcome->message.contains(namedVariable), qPrintable(outcome->message));
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Error);
+        QVERIFY2(outcome->failure().reason.contains(namedVariable), qPrintable(outcomeText(*outcome)));
         QCOMPARE(h.server().requests().size(), 0);
     }
 
@@ -842,13 +847,14 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded() == followed, qPrintable(outcome->message));
+        QVERIFY2(outcome->ok() == followed, qPrintable(outcomeText(*outcome)));
         QCOMPARE(h.server().requests().size(), requests);
         if (followed) {
             for (int file = 0; file < files.size(); ++file)
                 QCOMPARE(readFile(h.filePath(files.at(file))), newBody(file));
         } else {
-            QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+            QVERIFY(!outcome->ok());
+            QCOMPARE(outcome->failure().kind, StepFailure::Kind::Reason);
             QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old"));
             QCOMPARE(h.log().lines(), (QStringList{"Starting download...",
                                                    "Could not download /utils/linux/flasher: more than 5 redirects"}));
@@ -868,7 +874,8 @@ private slots:
 
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Reason);
         QCOMPARE(plain.requests().size(), 0);
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
         QCOMPARE(h.log().lines(),
@@ -912,7 +919,7 @@ private slots:
             seen = seen || !filesBeingWritten(h.directory(), "flasher").isEmpty();
         });
         QVERIFY2(outcome, "the download never ended");
-        QCOMPARE(outcome->succeeded(), status == 200);
+        QCOMPARE(outcome->ok(), status == 200);
         QCOMPARE(seen, written);
         QCOMPARE(readFile(h.filePath("flasher")), status == 200 ? slow.body : QByteArray("old tool"));
         QCOMPARE(filesBeingWritten(h.directory(), "flasher"), QList<qint64>{});
@@ -986,7 +993,7 @@ private slots:
                     partSeen = partSeen || (size > 0 && size < slow.body.size());
         });
         QVERIFY2(outcome, "the download never ended");
-        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(outcome->ok(), qPrintable(h.log().lines().join(" | ")));
         QVERIFY2(
             partSeen,
             qPrintable(
@@ -1034,7 +1041,7 @@ private slots:
                   });
         QVERIFY2(waitUntil([&] { return end->outcome.has_value(); }, std::chrono::minutes(1)),
                  "the download never ended");
-        QVERIFY2(!end->outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(!end->outcome->ok(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(end->beingWritten, QList<qint64>{});
         QCOMPARE(end->entries, QStringList{"flasher"});
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("old tool"));
@@ -1232,7 +1239,8 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Download Files"));
         fileSizeLimit.reset();
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Reason);
         expectedLines.replaceInStrings(QStringLiteral("<d>"), h.directory());
         if (fault == "nodir") // a folder the program names is named as the system writes it
             expectedLines.last() = QDir::toNativeSeparators(expectedLines.last());
@@ -1282,7 +1290,7 @@ private slots:
 
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(outcome->ok(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(QFileInfo(h.filePath("flasher")).size(), sizeLimit);
     }
 
@@ -1301,7 +1309,7 @@ private slots:
         clock.start();
         const auto outcome = h.run(QStringLiteral("Download Tools"));
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(outcome->ok(), qPrintable(h.log().lines().join(" | ")));
         QVERIFY(clock.elapsed() > 1000); // longer in all than the limit
         QCOMPARE(readFile(h.filePath("flasher")), QByteArray("a tool that arrives in six pieces"));
     }
@@ -1333,7 +1341,7 @@ private slots:
         holder.close();
 
         QVERIFY(outcome);
-        QCOMPARE(outcome->succeeded(), replaced);
+        QCOMPARE(outcome->ok(), replaced);
         QCOMPARE(readFile(h.filePath(QStringLiteral("firmware.bin"))),
                  replaced ? newBody(0) : QByteArray("old"));
         QCOMPARE(h.server().requests().size(), replaced ? 4 : 1);
@@ -1395,7 +1403,7 @@ private slots:
 
         QVERIFY2(waitUntil([&] { return outcome->has_value(); }, std::chrono::minutes(2)),
                  "the download never ended");
-        QVERIFY2((*outcome)->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2((*outcome)->ok(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(QFileInfo(h.filePath("flasher")).size(), bodyBytes);
     }
 
@@ -1445,7 +1453,7 @@ private slots:
         const auto outcome = h.run(step, [&](std::optional<int> percent) {
             reports.append({h.server().requests().size() - 1, percent.value_or(-1)});
         });
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome && outcome->ok());
 
         const auto describe = [&reports] {
             QStringList text;
@@ -1483,9 +1491,9 @@ private slots:
             return Response::ok(request.path + " round " + QByteArray::number(round));
         });
         round = 1;
-        QVERIFY(h.run(QStringLiteral("Download Files"))->succeeded());
+        QVERIFY(h.run(QStringLiteral("Download Files"))->ok());
         round = 2;
-        QVERIFY(h.run(QStringLiteral("Download Files"))->succeeded());
+        QVERIFY(h.run(QStringLiteral("Download Files"))->ok());
         QCOMPARE(h.server().requests().size(), 8);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(readFile(h.filePath(imageFiles.at(i))), imagePaths.at(i).toUtf8() + " round 2");

@@ -233,8 +233,9 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QVERIFY2(!outcome->isError(), qPrintable(outcome->message));
-        QCOMPARE(outcome->succeeded(), expected);
+        QVERIFY2(outcome->ok() || outcome->failure().kind != StepFailure::Kind::Error,
+                 qPrintable(outcomeText(*outcome)));
+        QCOMPARE(outcome->ok(), expected);
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 
@@ -334,7 +335,7 @@ private slots:
         h.writeImages();
         h.log().publish(QStringLiteral("> Starting Install Firmware"));
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(outcome && outcome->succeeded());
+        QVERIFY(outcome && outcome->ok());
 
         QStringList expected{"> Starting Install Firmware"};
         for (QString line : expectedLog) {
@@ -372,7 +373,7 @@ private slots:
         QVERIFY(h.setScript({"generation 5", "no-board", "default"}));
         h.writeImages();
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
-        QVERIFY(outcome && !outcome->succeeded());
+        QVERIFY(outcome && !outcome->ok());
         QVERIFY2(h.log().lines().contains(
                      QStringLiteral("A fatal error occurred: Failed to connect to ESP32: No serial data received.")),
                  qPrintable(h.log().lines().join(QLatin1Char('|'))));
@@ -504,12 +505,15 @@ private slots:
             const QStringList pid = readLines(pidFile);
             QCOMPARE(::kill(pid_t(pid.value(0).toLongLong()), SIGKILL), 0);
             QVERIFY(waitUntil([&] { return completed; }, std::chrono::seconds(5)));
+            if (!outcome->ok()) // as the runner writes it
+                outcome->failure().writeTo(h.log());
 #endif
         } else {
             outcome = h.run(step);
         }
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Reason);
         expectedLog.replaceInStrings(QStringLiteral("<tool>"), h.toolPath());
         expectedLog.replaceInStrings(QStringLiteral("<d>"), h.directory());
         if (fault == "nodir") // a folder the program names is named as the system writes it
@@ -568,7 +572,8 @@ private slots:
         QVERIFY(h.prepareRun({"generation " + QString::number(generation), "fails-with " + failure, "default"}, {}));
         const std::optional<StepOutcome> outcome = h.run(QStringLiteral("Install Firmware"));
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Failure);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Reason);
         const QStringList lines = h.log().lines();
         QVERIFY2(lines.size() >= 3, qPrintable(lines.join(" | ")));
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("The flashing tool exited with code 2"));
@@ -633,7 +638,7 @@ private slots:
         const auto outcome =
             h.run(step, [&reported](std::optional<int> percent) { reported.append(percent.value_or(-1)); });
         QVERIFY(outcome);
-        QVERIFY2(outcome->succeeded(), qPrintable(h.log().lines().join(" | ")));
+        QVERIFY2(outcome->ok(), qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(reported, expected);
     }
 
@@ -689,11 +694,12 @@ private slots:
 
         const auto outcome = h.run(step);
         QVERIFY(outcome);
-        QCOMPARE(outcome->kind, StepOutcome::Kind::Error);
-        QVERIFY2(outcome->message.contains(messagePart), qPrintable(outcome->message));
-        QVERIFY(!outcome->message.contains('\n'));
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->failure().kind, StepFailure::Kind::Error);
+        QVERIFY2(outcome->failure().reason.contains(messagePart), qPrintable(outcomeText(*outcome)));
+        QVERIFY(!outcome->failure().reason.contains('\n'));
         QVERIFY(!h.toolRan());
-        QCOMPARE(h.log().lines(), QStringList{});
+        QCOMPARE(h.log().lines(), QStringList{"Error: " + outcome->failure().reason});
     }
 
     // A run belongs to its step list while it goes: the list's StepRuns holds it until it
@@ -790,7 +796,7 @@ private slots:
         const auto outcome = h.run(QStringLiteral("Install Firmware"));
         const qint64 rise = peakMemory() - before;
         QVERIFY2(outcome, "a tool that wrote 128 MiB to standard error before its marker never finished");
-        QVERIFY2(outcome->succeeded(),
+        QVERIFY2(outcome->ok(),
                  "a tool that wrote 128 MiB to standard error before its marker did not complete the step");
         QCOMPARE(h.log().lines(), QStringList{"Hash of data verified."});
         if (!measured)
@@ -836,7 +842,7 @@ private slots:
         holder.waitForFinished();
         QVERIFY(outcome);
         const QStringList lines = h.log().lines();
-        QVERIFY2(outcome->succeeded() == started, qPrintable(lines.join(" | ")));
+        QVERIFY2(outcome->ok() == started, qPrintable(lines.join(" | ")));
         QCOMPARE(h.toolRan(), started);
         if (!started)
             QVERIFY2(matchesLinePattern(

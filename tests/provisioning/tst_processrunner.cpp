@@ -13,7 +13,7 @@
 #include <csignal>
 #endif
 
-Q_DECLARE_METATYPE(ProcessRunner::Result)
+Q_DECLARE_METATYPE(ProcessEnd)
 
 namespace {
 /// Points the stand-in tool at a script for the rest of the test function.
@@ -39,7 +39,7 @@ class TestProcessRunner : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<ProcessRunner::Result>(); }
+    void initTestCase() { qRegisterMetaType<ProcessEnd>(); }
 
     void onlyStandardOutputReachesTheSink() {
         ScriptedTool script({"out one", "err on standard error", R"(raw two\r\nthree)", "exit 3"});
@@ -49,8 +49,8 @@ private slots:
         runner.run(tool, {QStringLiteral("erase_flash")});
         QVERIFY(finished.wait(60000));
         QCOMPARE(received, QByteArray("one\ntwo\r\nthree"));
-        const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QCOMPARE(result.kind, ProcessRunner::Result::Kind::Exited);
+        const auto result = finished.at(0).at(0).value<ProcessEnd>();
+        QCOMPARE(result.kind, ProcessEnd::Kind::Exited);
         QCOMPARE(result.exitCode, 3);
         QVERIFY(!result.succeeded());
         QCOMPARE(result.standardError, QByteArray("on standard error\n"));
@@ -74,8 +74,8 @@ private slots:
         runner.run(tool, {});
         QVERIFY(finished.wait(60000));
         QCOMPARE(received, QByteArray("done\n"));
-        const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QCOMPARE(result.kind, ProcessRunner::Result::Kind::Exited);
+        const auto result = finished.at(0).at(0).value<ProcessEnd>();
+        QCOMPARE(result.kind, ProcessEnd::Kind::Exited);
         QCOMPARE(result.exitCode, 0);
         QCOMPARE_LE(result.standardError.size(), ProcessRunner::standardErrorLimit);
         QCOMPARE_GT(result.standardError.size(), ProcessRunner::standardErrorLimit / 2);
@@ -92,8 +92,8 @@ private slots:
         QVERIFY(finished.count() == 1 || finished.wait(60000));
         QTest::qWait(0);
         QCOMPARE(finished.count(), 1);
-        const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QCOMPARE(result.kind, ProcessRunner::Result::Kind::FailedToStart);
+        const auto result = finished.at(0).at(0).value<ProcessEnd>();
+        QCOMPARE(result.kind, ProcessEnd::Kind::FailedToStart);
         QVERIFY(!result.error.isEmpty());
     }
 
@@ -106,8 +106,8 @@ private slots:
         QVERIFY(waitUntil([&] { return received.contains("started"); }, std::chrono::minutes(1)));
         runner.kill();
         QVERIFY(finished.wait(60000));
-        const auto result = finished.at(0).at(0).value<ProcessRunner::Result>();
-        QCOMPARE(result.kind, ProcessRunner::Result::Kind::Crashed);
+        const auto result = finished.at(0).at(0).value<ProcessEnd>();
+        QCOMPARE(result.kind, ProcessEnd::Kind::Crashed);
 #ifdef Q_OS_UNIX
         // A terminate signal, which the tool can catch, not an outright kill.
         QVERIFY(received.contains("asked to terminate"));

@@ -37,7 +37,7 @@ struct ScriptedStep {
     }
 };
 
-// Outcome letters: s success, f failure, e error, h held (completes only when the test says).
+// Outcome letters: s success, f failure ("broke"), e error, h held (completes only when the test says).
 ScriptedStep::Timing timingFor(QChar letter, ScriptedStep::Timing otherwise) {
     return letter == u'h' ? ScriptedStep::Timing::Held : otherwise;
 }
@@ -45,7 +45,7 @@ ScriptedStep::Timing timingFor(QChar letter, ScriptedStep::Timing otherwise) {
 StepOutcome outcomeFor(QChar letter) {
     switch (letter.toLatin1()) {
     case 'f':
-        return StepOutcome::failure();
+        return StepOutcome::failed({QStringLiteral("broke")});
     case 'e':
         return StepOutcome::error(QStringLiteral("no such file"));
     default:
@@ -125,8 +125,11 @@ QStringList completed(const QString &name) {
     return runLines(name, QStringLiteral("> Completed ") + name);
 }
 
-QStringList failed(const QString &name) {
-    return runLines(name, QStringLiteral("> Failed ") + name + QStringLiteral(", halting"));
+// The runner writes the failure's reason above its own last line.
+QStringList failed(const QString &name, const QString &reasonLine = QStringLiteral("broke")) {
+    QStringList lines = runLines(name, QStringLiteral("> Failed ") + name + QStringLiteral(", halting"));
+    lines.insert(lines.size() - 1, reasonLine);
+    return lines;
 }
 
 } // namespace
@@ -161,8 +164,8 @@ private slots:
         QTest::newRow("last fails") << "ssf" << ScriptedStep::Timing::Later
                                     << completed("Step A") + completed("Step B") + failed("Step C")
                                     << QStringList{"done", "done", "fail"} << 2 << "Failed";
-        QStringList errorLines = completed("Step A") + failed("Step B");
-        errorLines.insert(errorLines.size() - 1, QStringLiteral("Error: no such file"));
+        const QStringList errorLines =
+            completed("Step A") + failed("Step B", QStringLiteral("Error: no such file"));
         QTest::newRow("second ends with an error") << "ses" << ScriptedStep::Timing::Later << errorLines
                                                    << QStringList{"done", "fail", "pending"} << 1 << "Failed";
     }
@@ -506,7 +509,7 @@ private slots:
         f.run->start();
         ActionItem::Completion done = f.scripts[0]->held;
         f.scripts[0]->finish(StepOutcome::success());
-        done(StepOutcome::failure());
+        done(StepOutcome::failed({QStringLiteral("broke")}));
         QCOMPARE(f.rows(), (QStringList{"done", "inProgress"}));
         QCOMPARE(f.run->failedIndexOrMinusOne(), -1);
         QCOMPARE(f.log()->lines().filter(QStringLiteral("> Failed")), QStringList{});

@@ -63,7 +63,7 @@ public:
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void finish(int position, bool success) {
         auto done = std::move(m_held[position]);
-        done(success ? StepOutcome::success() : StepOutcome::failure());
+        done(success ? StepOutcome::success() : StepOutcome::failed({QStringLiteral("broke")}));
     }
     Q_INVOKABLE int runs() const { return m_runs; }
     /// The running step at `position` tells how far it is (-1: it cannot tell).

@@ -127,10 +127,10 @@ private slots:
                          {"/dev/ttyUSB0", SP_OK, 0x0403, "FT232R"}};
         LibSerialPortSource source(library.calls());
         const auto listing = source.listPorts();
-        QVERIFY(!listing.hasError());
+        QVERIFY(listing.ok());
         QStringList rows;
         for (const ListedPort &port : listing.value()) {
-            QVERIFY(!port.vendorId.hasError());
+            QVERIFY(port.vendorId.ok());
             rows << QStringLiteral("%1 %2 %3")
                         .arg(port.name,
                              port.vendorId.value() ? QString::number(*port.vendorId.value()) : QStringLiteral("-"),
@@ -185,22 +185,22 @@ private slots:
 
         QString got;
         QString message;
-        const auto describe = [&message](const SerialResult<std::optional<int>> &vendorId) {
-            if (vendorId.hasError()) {
-                message = vendorId.error().message;
-                return QStringLiteral("error %1").arg(vendorId.error().code);
+        const auto describe = [&message](const Result<std::optional<int>, SerialError> &vendorId) {
+            if (!vendorId.ok()) {
+                message = vendorId.failure().message;
+                return QStringLiteral("error %1").arg(vendorId.failure().code);
             }
             return vendorId.value() ? QStringLiteral("vendor %1").arg(*vendorId.value()) : QStringLiteral("vendor none");
         };
         if (failing == "list") {
             const auto listing = source.listPorts();
-            got = listing.hasError() ? QStringLiteral("error %1").arg(listing.error().code)
-                                     : QStringLiteral("ports [%1]").arg(listing.value().size());
-            if (listing.hasError())
-                message = listing.error().message;
+            got = !listing.ok() ? QStringLiteral("error %1").arg(listing.failure().code)
+                                : QStringLiteral("ports [%1]").arg(listing.value().size());
+            if (!listing.ok())
+                message = listing.failure().message;
         } else if (failing == "listed vendor") {
             const auto listing = source.listPorts();
-            QVERIFY(!listing.hasError());
+            QVERIFY(listing.ok());
             QCOMPARE(listing.value().size(), 1);
             got = describe(listing.value().first().vendorId);
         } else {
@@ -247,11 +247,11 @@ private slots:
         LibSerialPortSource source(library.calls());
         const SerialError expected{QStringLiteral("No such file or directory"), 2};
         const auto vendorId = source.vendorId(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(vendorId.hasError());
-        QCOMPARE(vendorId.error(), expected);
+        QVERIFY(!vendorId.ok());
+        QCOMPARE(vendorId.failure(), expected);
         const auto closed = source.closePortByName(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(closed.hasError());
-        QCOMPARE(closed.error(), expected);
+        QVERIFY(!closed.ok());
+        QCOMPARE(closed.failure(), expected);
         QVERIFY(!library.log.contains("close"));
     }
 
@@ -260,13 +260,13 @@ private slots:
         library.ports = {{"/dev/ttyUSB0"}};
         LibSerialPortSource source(library.calls());
         const auto closed = source.closePortByName(QStringLiteral("/dev/ttyUSB0"));
-        QVERIFY(!closed.hasError());
+        QVERIFY(closed.ok());
         QVERIFY(closed.value());
         // The close answers with an error (the handle was never opened); it is ignored.
         QCOMPARE(library.log.mid(1), (QStringList{"portByName /dev/ttyUSB0", "close", "freePort"}));
 
         const auto missing = source.closePortByName(QStringLiteral("/dev/ttyUSB9"));
-        QVERIFY(!missing.hasError());
+        QVERIFY(missing.ok());
         QVERIFY(!missing.value());
         QCOMPARE(library.liveHandles, 0);
     }

@@ -10,8 +10,8 @@
 #include <libserialport.h>
 
 namespace {
-template <typename T> QByteArray errorOf(const SerialResult<T> &result) {
-    return result.hasError() ? result.error().reason().toUtf8() : QByteArray();
+template <typename T> QByteArray errorOf(const Result<T, SerialError> &result) {
+    return !result.ok() ? result.failure().reason().toUtf8() : QByteArray();
 }
 
 /// The ports of the board's adapter (USB vendor 0x1A86) as the library lists them, read
@@ -43,14 +43,14 @@ private slots:
     void cardOffersTheAdapterPortsTheLibraryReports() {
         LibSerialPortSource source;
         const auto listing = source.listPorts();
-        QVERIFY2(!listing.hasError(), errorOf(listing).constData());
+        QVERIFY2(listing.ok(), errorOf(listing).constData());
         QStringList names;
         for (const ListedPort &port : listing.value()) {
             names << port.name;
-            QVERIFY2(!port.vendorId.hasError(), errorOf(port.vendorId).constData());
+            QVERIFY2(port.vendorId.ok(), errorOf(port.vendorId).constData());
             // What the listing read is what a lookup by name reads.
             const auto vendorId = source.vendorId(port.name);
-            QVERIFY2(!vendorId.hasError(), errorOf(vendorId).constData());
+            QVERIFY2(vendorId.ok(), errorOf(vendorId).constData());
             QCOMPARE(port.vendorId.value(), vendorId.value());
         }
         qInfo() << "serial ports listed here:" << names;

@@ -4,7 +4,6 @@
 #include "ProcessRunner.h"
 #include "SingleCopy.h"
 #include "StepOutcome.h"
-#include "WholeFileWrite.h"
 
 #include <QTest>
 
@@ -13,41 +12,42 @@
 // The project's enumerations by their names where a comparison fails ("Actual: Error,
 // Expected: Success", not "2" and "0"). QCOMPARE finds these by the value's type.
 
-inline char *toString(StepOutcome::Kind kind) {
+inline char *toString(StepFailure::Kind kind) {
     switch (kind) {
-    case StepOutcome::Kind::Success:
-        return qstrdup("Success");
-    case StepOutcome::Kind::Failure:
-        return qstrdup("Failure");
-    case StepOutcome::Kind::Error:
+    case StepFailure::Kind::Reason:
+        return qstrdup("Reason");
+    case StepFailure::Kind::Error:
         return qstrdup("Error");
+    case StepFailure::Kind::Refusal:
+        return qstrdup("Refusal");
     }
-    return qstrdup("StepOutcome::Kind(?)");
+    return qstrdup("StepFailure::Kind(?)");
 }
 
-/// The kind, and for an error what it says.
-inline char *toString(const StepOutcome &outcome) {
-    char *kind = toString(outcome.kind);
-    const QByteArray text =
-        outcome.isError() ? QByteArray(kind) + ": " + outcome.message.toUtf8() : QByteArray(kind);
+/// "Success", or the failure's kind and what it says ("Error: No serial port is selected").
+inline QString outcomeText(const StepOutcome &outcome) {
+    if (outcome.ok())
+        return QStringLiteral("Success");
+    char *kind = toString(outcome.failure().kind);
+    const QString text = QString::fromLatin1(kind) + QStringLiteral(": ") + outcome.failure().reason;
     delete[] kind;
-    return qstrdup(text.constData());
+    return text;
 }
 
-inline bool operator==(const StepOutcome &a, const StepOutcome &b) {
-    return a.kind == b.kind && a.message == b.message;
+inline char *toString(const StepOutcome &outcome) {
+    return qstrdup(outcomeText(outcome).toUtf8().constData());
 }
 
-inline char *toString(ProcessRunner::Result::Kind kind) {
+inline char *toString(ProcessEnd::Kind kind) {
     switch (kind) {
-    case ProcessRunner::Result::Kind::Exited:
+    case ProcessEnd::Kind::Exited:
         return qstrdup("Exited");
-    case ProcessRunner::Result::Kind::Crashed:
+    case ProcessEnd::Kind::Crashed:
         return qstrdup("Crashed");
-    case ProcessRunner::Result::Kind::FailedToStart:
+    case ProcessEnd::Kind::FailedToStart:
         return qstrdup("FailedToStart");
     }
-    return qstrdup("ProcessRunner::Result::Kind(?)");
+    return qstrdup("ProcessEnd::Kind(?)");
 }
 
 inline char *toString(SingleCopy::Claim claim) {
@@ -60,18 +60,6 @@ inline char *toString(SingleCopy::Claim claim) {
         return qstrdup("Unanswered");
     }
     return qstrdup("SingleCopy::Claim(?)");
-}
-
-inline char *toString(WholeFileWrite::Status status) {
-    switch (status) {
-    case WholeFileWrite::Status::Written:
-        return qstrdup("Written");
-    case WholeFileWrite::Status::ReplaceRefused:
-        return qstrdup("ReplaceRefused");
-    case WholeFileWrite::Status::Failed:
-        return qstrdup("Failed");
-    }
-    return qstrdup("WholeFileWrite::Status(?)");
 }
 
 inline char *toString(FlasherRun::Kind kind) {

@@ -15,13 +15,13 @@ const FakePort *FakePortSource::find(const QString &portName) const {
     return nullptr;
 }
 
-SerialResult<std::optional<int>> FakePortSource::vendorIdOf(const FakePort &port) {
+Result<std::optional<int>, SerialError> FakePortSource::vendorIdOf(const FakePort &port) {
     if (port.lookupError)
         return *port.lookupError;
     return port.vendorId;
 }
 
-SerialResult<QList<ListedPort>> FakePortSource::listPorts() {
+Result<QList<ListedPort>, SerialError> FakePortSource::listPorts() {
     m_calls.append(QStringLiteral("list"));
     if (m_listingError)
         return *m_listingError;
@@ -31,7 +31,7 @@ SerialResult<QList<ListedPort>> FakePortSource::listPorts() {
     return listed;
 }
 
-SerialResult<std::optional<int>> FakePortSource::vendorId(const QString &portName) {
+Result<std::optional<int>, SerialError> FakePortSource::vendorId(const QString &portName) {
     m_calls.append(QStringLiteral("vendorId ") + portName);
     const FakePort *port = find(portName);
     if (!port)
@@ -39,7 +39,7 @@ SerialResult<std::optional<int>> FakePortSource::vendorId(const QString &portNam
     return vendorIdOf(*port);
 }
 
-SerialResult<bool> FakePortSource::closePortByName(const QString &portName) {
+Result<bool, SerialError> FakePortSource::closePortByName(const QString &portName) {
     m_calls.append(QStringLiteral("close ") + portName);
     m_closed.append(portName);
     const FakePort *port = find(portName);

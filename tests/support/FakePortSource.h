@@ -41,13 +41,13 @@ public:
     /// Names given to closePortByName(), in order, including unknown ones.
     QStringList closedPorts() const { return m_closed; }
 
-    SerialResult<QList<ListedPort>> listPorts() override;
-    SerialResult<std::optional<int>> vendorId(const QString &portName) override;
-    SerialResult<bool> closePortByName(const QString &portName) override;
+    Result<QList<ListedPort>, SerialError> listPorts() override;
+    Result<std::optional<int>, SerialError> vendorId(const QString &portName) override;
+    Result<bool, SerialError> closePortByName(const QString &portName) override;
 
 private:
     const FakePort *find(const QString &portName) const;
-    static SerialResult<std::optional<int>> vendorIdOf(const FakePort &port);
+    static Result<std::optional<int>, SerialError> vendorIdOf(const FakePort &port);
 
     QList<FakePort> m_ports;
     std::optional<SerialError> m_listingError;

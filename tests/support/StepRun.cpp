@@ -34,5 +34,8 @@ std::optional<StepOutcome> runStepAndWait(const ActionItem &step, const StepCont
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (result->completions > 1)
         return StepOutcome::error(QStringLiteral("completed more than once"));
+    // What the runner writes of a failure, so that the log reads as it would in a run.
+    if (!result->outcome->ok() && context.log)
+        result->outcome->failure().writeTo(*context.log);
     return result->outcome;
 }

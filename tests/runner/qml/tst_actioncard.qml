@@ -302,7 +302,7 @@ Item {
             compare(rowStates(card), [ProgressCardState.Pending, ProgressCardState.Pending, ProgressCardState.Pending]);
             compare(findChild(card, "statusRow").stepState, ProgressCardState.Pending);
             compare(findChild(card, "statusRow").title, "Complete");
-            compare(Store.operationPages.page("flash").commandProvider.count, 4); // the log outlives the run's rows
+            compare(Store.operationPages.page("flash").commandProvider.count, 5); // the log outlives the run's rows
         }
     }
 }

@@ -136,8 +136,8 @@ void PortChooser::readDevice() {
         vendorIdText = null;
         if (m_portSource) {
             const auto vendorId = m_portSource->vendorId(name);
-            if (vendorId.hasError()) {
-                errorText = vendorId.error().reason();
+            if (!vendorId.ok()) {
+                errorText = vendorId.failure().reason();
                 writeLine(m_standardOutput, errorText);
             } else if (vendorId.value()) {
                 vendorIdText = QString::number(*vendorId.value());
