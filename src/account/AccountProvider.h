@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Account.h"
+#include "HttpsClient.h"
 
 #include <QObject>
 #include <QString>
@@ -83,8 +84,10 @@ signals:
 private:
     struct Answer;
     enum class Method { Get, Post };
-    void send(Method method, const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers,
-              const QByteArray &body, std::function<void(const Answer &)> handle);
+    /// Sends a request for `path` ("/auth/login") to the account host the settings name
+    /// now; `handle` always runs later, never inside the call.
+    void send(Method method, const QString &path, const HttpsClient::Headers &headers, const QByteArray &body,
+              std::function<void(const Answer &)> handle);
     /// Reads a 200 answer's "jwt_token": a string, or none for null/missing when `nullAllowed`.
     /// Fails (returns false) for an answer that is not an object or a token of another type.
     bool readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token);

@@ -142,8 +142,10 @@ private slots:
             << QStringList{"Unreadable answer from the account server: not a JSON object"} << loginOnly
             << none << false;
         QTest::newRow("login answer cut short")
-            << cut << account << false << QStringList{"Account server not reachable: *"} << loginOnly << none
-            << false;
+            << cut << account << false
+            << QStringList{"Account server not reachable: the transfer broke off (the server closed the "
+                           "connection)"}
+            << loginOnly << none << false;
         // Takes the request, then says nothing: the idle limit ends the wait.
         const QString silence = QStringLiteral("Account server not reachable: nothing received for 0.5 s");
         QTest::newRow("login server silent")
@@ -335,7 +337,7 @@ private slots:
             << QStringLiteral("evil.example/x")
             << QStringLiteral("TESSARO_ACCOUNT_HOST is not a host name or host:port: \"evil.example/x\"");
         QTest::newRow("connection refused")
-            << closedPort << QStringLiteral("Account server not reachable: *");
+            << closedPort << QStringLiteral("Account server not reachable: connection refused");
         QTest::newRow("idle limit malformed")
             << QStringLiteral("<idle:-1>")
             << QStringLiteral("TESSARO_NETWORK_IDLE_TIMEOUT_S is not a number of seconds from 0.001 to "
@@ -451,7 +453,10 @@ private slots:
                                            "not a string");
         QTest::newRow("not JSON") << Response::json(200, "tok2")
                                   << QStringLiteral("Unreadable answer from the account server: not JSON: *");
-        QTest::newRow("cut short") << cut << QStringLiteral("Account server not reachable: *");
+        QTest::newRow("cut short")
+            << cut
+            << QStringLiteral("Account server not reachable: the transfer broke off (the server closed the "
+                              "connection)");
     }
 
     void failedRenewalKeepsEverything() {
