@@ -34,8 +34,8 @@ public:
     static constexpr std::chrono::milliseconds defaultRenewalPeriod = std::chrono::seconds(120);
     /// The most of an answer that is read. An account record or a token answer is a few
     /// hundred bytes, an error page a few KiB; 64 KiB is ten times the largest of them,
-    /// and the slowest text of that size (objects 31 deep, full of numbers) is read in
-    /// about 12 ms, so the window never waits long. A larger answer is cut off as it arrives
+    /// and even the slowest text of that size is read quickly enough that the window
+    /// never waits long (bench/README.md). A larger answer is cut off as it arrives
     /// (when its announced length or the bytes received say so): a 200 answer is
     /// refused with one line, a refusal keeps the start of its body for its line.
     static constexpr qsizetype answerLimit = 64 * 1024;
