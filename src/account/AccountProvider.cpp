@@ -227,7 +227,9 @@ void AccountProvider::send(Method method, const QString &path, const HttpsClient
         return;
     }
 
-    // Status 200 is the only success; a redirect is an answer like any other.
+    // Status 200 is the only success; a redirect is an answer like any other. The idle
+    // limit keeps a server that takes the request and then says nothing from leaving the
+    // login waiting for ever.
     const HttpsClient client(m_network, server.value());
     const QNetworkRequest request = client.request(server.value().url(path), headers);
     QNetworkReply *reply = method == Method::Get ? client.get(request) : client.post(request, body);

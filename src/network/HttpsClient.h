@@ -48,23 +48,22 @@ public:
     HttpsClient(QNetworkAccessManager *network, HttpsServer server);
 
     const HttpsServer &server() const { return m_server; }
-    QNetworkAccessManager *network() const { return m_network; }
 
     /// A request for `url` set up as above, with these headers.
     QNetworkRequest request(const QUrl &url, const Headers &headers = {}) const;
     QNetworkReply *get(const QNetworkRequest &request) const;
     QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body) const;
 
-    /// Why `reply` got no complete answer, in plain words ("connection refused"). The
+    /// Why `reply` got no complete answer, as `what` ("Could not download
+    /// /firmware.bin"), a colon and the cause in plain words ("connection refused"). The
     /// client's own texts are terse and sometimes technical ("Connection closed"), so
     /// the common causes get words of their own and the client's text is kept in
     /// brackets where it adds the detail. A request its sender aborted is not asked
     /// about: a cancelled one is the idle limit's doing.
-    QString transportCause(const QNetworkReply *reply) const;
-    /// `what` ("Could not download /firmware.bin"), a colon and the cause.
     Failure transportFailure(const QString &what, const QNetworkReply *reply) const;
 
 private:
+    QString transportCause(const QNetworkReply *reply) const;
     /// Starts noting what the TLS layer holds against the certificate for `reply`.
     QNetworkReply *watched(QNetworkReply *reply) const;
 
