@@ -6,7 +6,7 @@
 #include "BenchMeasures.h"
 #include "BenchReport.h"
 #include "CommandLog.h"
-#include "DownloadJob.h"
+#include "FileDownload.h"
 #include "FlashPageWindow.h"
 #include "ProgramStart.h"
 #include "ServedRun.h"
@@ -41,7 +41,7 @@ Refusal refuseOnce(FlashPageWindow &page) {
     Refusal result;
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.peakRiseMiB = peakResidentMiB() - residentBefore;
-    const QString line = QStringLiteral("/firmware.bin is larger than ") + DownloadJob::maximumFileSizeText();
+    const QString line = QStringLiteral("/firmware.bin is larger than ") + FileDownload::maximumFileSizeText();
     result.refused = outcome && !outcome->ok() && outcome->failure().reason == line;
     return result;
 }

@@ -1,5 +1,6 @@
 #include "AccountProvider.h"
 
+#include "HttpsClient.h"
 #include "JsonText.h"
 #include "Settings.h"
 #include "StandardOutput.h"
@@ -10,7 +11,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
-#include <QUrl>
 
 struct AccountProvider::Answer {
     enum class Kind {
@@ -125,7 +125,7 @@ void AccountProvider::getJWT(const QString &username, const QString &password,
                                 .add(QStringLiteral("username"), username)
                                 .add(QStringLiteral("password"), password)
                                 .toCompactJson();
-    send(Method::Post, QStringLiteral("auth/login"),
+    send(Method::Post, QStringLiteral("/auth/login"),
          {{"Accept", "application/json"}, {"content-type", "application/json; charset=utf-8"}}, body,
          [this, done = std::move(done)](const Answer &answer) {
              if (answer.kind != Answer::Kind::Answered) {
@@ -152,7 +152,7 @@ void AccountProvider::getAccount(std::function<void(std::optional<Account>)> don
         done(std::nullopt);
         return;
     }
-    send(Method::Get, QStringLiteral("api/account/me"),
+    send(Method::Get, QStringLiteral("/api/account/me"),
          {{"Accept", "*/*"}, {"Authorization", "Bearer " + m_jwt->toLatin1()}}, {},
          [this, done = std::move(done)](const Answer &answer) {
              if (answer.kind != Answer::Kind::Answered) {
@@ -181,7 +181,7 @@ void AccountProvider::refreshJWT(const QString &token, std::function<void(std::o
         if (done)
             done(std::move(result));
     };
-    send(Method::Post, QStringLiteral("auth/refresh-token"),
+    send(Method::Post, QStringLiteral("/auth/refresh-token"),
          {{"Accept", "application/json"},
           {"content-type", "application/json"},
           {"Authorization", "Bearer " + token.toLatin1()}},
@@ -217,32 +217,23 @@ void AccountProvider::printLine(const QString &line) const {
     writeLine(&m_standardOutput, line);
 }
 
-void AccountProvider::send(Method method, const QString &path,
-                           const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body,
-                           std::function<void(const Answer &)> handle) {
-    for (const QString &settingError :
-         {m_settings.accountHostError(), m_settings.networkIdleTimeoutError()}) {
-        if (!settingError.isEmpty()) {
-            printLine(settingError);
-            // Completions always arrive later, never inside the call that asked.
-            QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
-            return;
-        }
+void AccountProvider::send(Method method, const QString &path, const HttpsClient::Headers &headers,
+                           const QByteArray &body, std::function<void(const Answer &)> handle) {
+    const Result<HttpsServer> server = HttpsServer::account(m_settings);
+    if (!server.ok()) {
+        printLine(server.failure().reason);
+        // Completions always arrive later, never inside the call that asked.
+        QTimer::singleShot(0, this, [handle = std::move(handle)] { handle(Answer{}); });
+        return;
     }
 
-    QNetworkRequest request(QUrl(QStringLiteral("https://%1/%2").arg(m_settings.accountHost(), path)));
-    // Status 200 is the only success; a redirect is an answer like any other and is not
-    // followed, so the bearer token never travels to a place the settings did not name.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-    // A server that takes the request and then says nothing must not leave the login
-    // waiting for ever; the limit restarts with every byte, so it ends only silence.
-    request.setTransferTimeout(int(m_settings.networkIdleTimeout().count()));
-
-    QNetworkReply *reply = method == Method::Get ? m_network->get(request) : m_network->post(request, body);
+    // Status 200 is the only success; a redirect is an answer like any other. The idle
+    // limit keeps a server that takes the request and then says nothing from leaving the
+    // login waiting for ever.
+    const HttpsClient client(m_network, server.value());
+    const QNetworkRequest request = client.request(server.value().url(path), headers);
+    QNetworkReply *reply = method == Method::Get ? client.get(request) : client.post(request, body);
     const quint64 generation = m_generation;
-    const std::chrono::milliseconds idleLimit = m_settings.networkIdleTimeout();
     // The body is taken as it arrives, so that no more than answerLimit of it is ever held.
     auto received = std::make_shared<QByteArray>();
     auto cut = std::make_shared<bool>(false);
@@ -268,7 +259,7 @@ void AccountProvider::send(Method method, const QString &path,
         }
     });
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, generation, idleLimit, received, cut, handle = std::move(handle)] {
+            [this, reply, client, generation, received, cut, handle = std::move(handle)] {
                 reply->deleteLater();
                 Answer answer;
                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -291,13 +282,10 @@ void AccountProvider::send(Method method, const QString &path,
                         answer.cut = *cut;
                     }
                 } else {
-                    // Nothing here aborts a request but the limit above: a cancelled one is
-                    // the idle limit's doing.
-                    const QString reason =
-                        reply->error() == QNetworkReply::OperationCanceledError
-                            ? QStringLiteral("nothing received for %1 s").arg(idleLimit.count() / 1000.0)
-                            : reply->errorString();
-                    printLine(QStringLiteral("Account server not reachable: %1").arg(reason));
+                    // Our one abort, the cut above, is an answer: a cancelled request here
+                    // is the idle limit's doing.
+                    const QString what = QStringLiteral("Account server not reachable");
+                    printLine(client.transportFailure(what, reply).reason);
                 }
                 handle(answer);
             });

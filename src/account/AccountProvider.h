@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Account.h"
+#include "HttpsClient.h"
 
 #include <QObject>
 #include <QString>
@@ -33,8 +34,8 @@ public:
     static constexpr std::chrono::milliseconds defaultRenewalPeriod = std::chrono::seconds(120);
     /// The most of an answer that is read. An account record or a token answer is a few
     /// hundred bytes, an error page a few KiB; 64 KiB is ten times the largest of them,
-    /// and the slowest text of that size (objects 31 deep, full of numbers) is read in
-    /// about 12 ms, so the window never waits long. A larger answer is cut off as it arrives
+    /// and even the slowest text of that size is read quickly enough that the window
+    /// never waits long (bench/README.md). A larger answer is cut off as it arrives
     /// (when its announced length or the bytes received say so): a 200 answer is
     /// refused with one line, a refusal keeps the start of its body for its line.
     static constexpr qsizetype answerLimit = 64 * 1024;
@@ -83,8 +84,10 @@ signals:
 private:
     struct Answer;
     enum class Method { Get, Post };
-    void send(Method method, const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers,
-              const QByteArray &body, std::function<void(const Answer &)> handle);
+    /// Sends a request for `path` ("/auth/login") to the account host the settings name
+    /// now; `handle` always runs later, never inside the call.
+    void send(Method method, const QString &path, const HttpsClient::Headers &headers, const QByteArray &body,
+              std::function<void(const Answer &)> handle);
     /// Reads a 200 answer's "jwt_token": a string, or none for null/missing when `nullAllowed`.
     /// Fails (returns false) for an answer that is not an object or a token of another type.
     bool readToken(const Answer &answer, bool nullAllowed, std::optional<QString> *token);

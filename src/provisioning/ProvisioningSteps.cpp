@@ -24,17 +24,14 @@ struct StepWork {
 // error as one line, which for a setting names the variable to fix.
 void startDownload(const StepWork &work, const StepContext &context, QList<DownloadRequest> requests,
                    ActionItem::Completion done) {
-    const Settings &settings = work.services.settings;
-    for (const QString &error : {settings.firmwareHostError(), settings.networkIdleTimeoutError()}) {
-        if (!error.isEmpty()) {
-            done(StepOutcome::error(error));
-            return;
-        }
+    const Result<HttpsServer> server = HttpsServer::firmware(work.services.settings);
+    if (!server.ok()) {
+        done(StepOutcome::error(server.failure().reason));
+        return;
     }
-    auto *job = new DownloadJob(settings.firmwareHost(), std::move(requests), context.log, work.services.platform,
+    auto *job = new DownloadJob(server.value(), std::move(requests), context.log, work.services.platform,
                                 work.services.supportDirectory, std::move(done), work.runs);
     job->setNetwork(work.runs->network());
-    job->setIdleTimeout(settings.networkIdleTimeout());
     job->setProgressReport(context.progress);
     job->start();
 }

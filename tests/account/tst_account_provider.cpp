@@ -1,5 +1,6 @@
 #include "AccountProvider.h"
 #include "HttpsTestServer.h"
+#include "LinePattern.h"
 #include "Settings.h"
 
 #include <QBuffer>
@@ -67,14 +68,13 @@ private:
     QBuffer m_output;
 };
 
-// Each expected line is compared whole, or as a prefix when it ends in "*" (texts
-// that come from Qt, like the reason of a failed connection).
+// Each expected line is compared whole, a '*' standing for text that Qt or the TLS
+// library words in its own way (matchesLinePattern).
 bool linesMatch(const QStringList &actual, const QStringList &expected) {
     if (actual.size() != expected.size())
         return false;
     for (qsizetype i = 0; i < actual.size(); ++i) {
-        const QString &want = expected[i];
-        if (want.endsWith(QLatin1Char('*')) ? !actual[i].startsWith(want.chopped(1)) : actual[i] != want)
+        if (!matchesLinePattern(actual[i], expected[i]))
             return false;
     }
     return true;
@@ -142,8 +142,10 @@ private slots:
             << QStringList{"Unreadable answer from the account server: not a JSON object"} << loginOnly
             << none << false;
         QTest::newRow("login answer cut short")
-            << cut << account << false << QStringList{"Account server not reachable: *"} << loginOnly << none
-            << false;
+            << cut << account << false
+            << QStringList{"Account server not reachable: the transfer broke off (the server closed the "
+                           "connection)"}
+            << loginOnly << none << false;
         // Takes the request, then says nothing: the idle limit ends the wait.
         const QString silence = QStringLiteral("Account server not reachable: nothing received for 0.5 s");
         QTest::newRow("login server silent")
@@ -335,7 +337,11 @@ private slots:
             << QStringLiteral("evil.example/x")
             << QStringLiteral("TESSARO_ACCOUNT_HOST is not a host name or host:port: \"evil.example/x\"");
         QTest::newRow("connection refused")
-            << closedPort << QStringLiteral("Account server not reachable: *");
+            << closedPort << QStringLiteral("Account server not reachable: connection refused");
+        // Worded as a download's failure is: the TLS layer's complaint comes with it.
+        QTest::newRow("certificate from an untrusted authority")
+            << QStringLiteral("<untrusted>")
+            << QStringLiteral("Account server not reachable: the server's certificate is not trusted (*)");
         QTest::newRow("idle limit malformed")
             << QStringLiteral("<idle:-1>")
             << QStringLiteral("TESSARO_NETWORK_IDLE_TIMEOUT_S is not a number of seconds from 0.001 to "
@@ -347,10 +353,16 @@ private slots:
         QFETCH(QString, line);
 
         Fixture f;
-        if (host.startsWith("<idle:"))
+        HttpsTestServer untrusted(HttpsTestServer::Transport::TlsUntrusted);
+        if (host.startsWith("<idle:")) {
             f.settings = Settings({}, f.server.hostAndPort(), {}, host.mid(6).chopped(1));
-        else
+        } else if (host == "<untrusted>") {
+            untrusted.setRoutes({{"/auth/login", token("\"tok1\"")}});
+            QVERIFY(untrusted.listen());
+            f.settings = Settings({}, untrusted.hostAndPort(), {});
+        } else {
             f.settings = Settings({}, host, {});
+        }
         QCOMPARE(f.login(), false);
         QVERIFY2(linesMatch(f.lines(), {line}), qPrintable(f.lines().join(QLatin1Char('|'))));
         QVERIFY(!f.provider->jwt());
@@ -451,7 +463,10 @@ private slots:
                                            "not a string");
         QTest::newRow("not JSON") << Response::json(200, "tok2")
                                   << QStringLiteral("Unreadable answer from the account server: not JSON: *");
-        QTest::newRow("cut short") << cut << QStringLiteral("Account server not reachable: *");
+        QTest::newRow("cut short")
+            << cut
+            << QStringLiteral("Account server not reachable: the transfer broke off (the server closed the "
+                              "connection)");
     }
 
     void failedRenewalKeepsEverything() {

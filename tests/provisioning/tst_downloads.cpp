@@ -943,7 +943,7 @@ private slots:
         bool completed = false;
         DownloadRequest tool{"/utils/linux/flasher", "flasher", {}};
         tool.executable = true;
-        (new DownloadJob(h.server().hostAndPort(), {tool}, &h.log(), PlatformDescription::forLinux(),
+        (new DownloadJob(HttpsServer{h.server().hostAndPort()}, {tool}, &h.log(), PlatformDescription::forLinux(),
                          SupportDirectory(h.directory()), [&completed](StepOutcome) { completed = true; },
                          runs.get()))
             ->start();
@@ -1127,16 +1127,16 @@ private slots:
             << QStringList{"firmware.bin", "boot_app0.bin"};
         QTest::newRow("server silent from the start (no TLS handshake)")
             << "silent-connection"
-            << QStringList{firmwareRequest, "Could not download /firmware.bin: no answer for 1 s"}
+            << QStringList{firmwareRequest, "Could not download /firmware.bin: nothing received for 1 s"}
             << QStringList{};
         QTest::newRow("server silent after the second request")
             << "silent-answer1"
             << throughFirstImage + QStringList{"Starting boot partition download...",
-                                               "Could not download /bootloaders/boot_app0.bin: no answer for 1 s"}
+                                               "Could not download /bootloaders/boot_app0.bin: nothing received for 1 s"}
             << QStringList{"firmware.bin"};
         // Exactly the limit is not refused at the headers; the silence ends it.
         QTest::newRow("first image announced at the limit, silent mid-body")
-            << "silent-body0" << QStringList{firmwareRequest, "Could not download /firmware.bin: no answer for 1 s"}
+            << "silent-body0" << QStringList{firmwareRequest, "Could not download /firmware.bin: nothing received for 1 s"}
             << QStringList{};
     }
 
