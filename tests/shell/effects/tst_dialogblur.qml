@@ -49,6 +49,7 @@ Item {
             tryCompare(dialog, "opened", true);
             const page = findChild(dialog.contentItem, "dialogLoginPage");
             const panel = findChild(page, "panel");
+            verify(!findChild(page, "panelBlur").failed, "the blur's shaders run");
             // The empty corners of the panel, right of the title and right of the button.
             const darkSpot = panel.mapToItem(root, panel.width - 60, 40);
             const lightSpot = panel.mapToItem(root, panel.width - 60, panel.height - 40);
