@@ -79,8 +79,6 @@ public slots:
         prepareQmlTestEngine(engine, &store->store());
         engine->rootContext()->setContextProperty(QStringLiteral("helper"),
                                                   new ShellTestHelper(store, portal(), engine));
-        // For the few checks that tell a known difference between Qt versions.
-        engine->rootContext()->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
     }
 
     void cleanupTestCase() {

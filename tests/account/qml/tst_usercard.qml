@@ -121,6 +121,48 @@ Item {
             compare(findChild(card, "accountName").text, "Jane Doe");
         }
 
+        // The dialog's panel blurs the part of the window that lies behind it: where the
+        // centred dialog comes to rest on opening, and again where it lies once the window
+        // has changed size (the panel itself keeps its size then).
+        function test_dialogBlursThePartBehindItsPanel() {
+            const card = makeCard(true);
+            const dialog = dialogOf(card);
+            card.openLoginDialog();
+            tryCompare(dialog, "opened", true);
+            const page = findChild(dialog.contentItem, "dialogLoginPage");
+            const panel = findChild(page, "panel");
+            const blur = findChild(page, "panelBlur");
+            compare(blur.sourceItem, root, "the blur takes what the window's content shows");
+            const behindPanel = () => panel.mapToItem(root, 0, 0, panel.width, panel.height);
+            const blursWhatLiesBehind = where => {
+                const matches = () => {
+                    const behind = behindPanel();
+                    const taken = blur.sourceRect;
+                    return taken.x === behind.x && taken.y === behind.y
+                        && taken.width === behind.width && taken.height === behind.height;
+                };
+                tryVerify(matches, 2000,
+                          where + ": the panel covers " + behindPanel() + ", the blur takes " + blur.sourceRect);
+            };
+            const opened = behindPanel();
+            verify(opened.x > 0 && opened.y > 0, "the panel lies away from the window's corner: " + opened);
+            blursWhatLiesBehind("opened");
+
+            root.width = 860;
+            root.height = 560;
+            tryCompare(root.Window, "width", 860);
+            tryCompare(root.Window, "height", 560);
+            tryVerify(() => behindPanel().x !== opened.x && behindPanel().y !== opened.y, 2000,
+                      "the centred panel moves: " + opened + " to " + behindPanel());
+            compare(behindPanel().width, opened.width, "the panel keeps its size");
+            blursWhatLiesBehind("window resized");
+
+            dialog.close();
+            tryCompare(dialog, "visible", false);
+            root.width = 970;
+            root.height = 600;
+        }
+
         // Behind the open dialog the window is darker than without it, in both themes.
         function test_dialogDimsTheWindow_data() {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }];

@@ -49,6 +49,7 @@ Item {
             tryCompare(dialog, "opened", true);
             const page = findChild(dialog.contentItem, "dialogLoginPage");
             const panel = findChild(page, "panel");
+            verify(!findChild(page, "panelBlur").failed, "the blur's shaders run");
             // The empty corners of the panel, right of the title and right of the button.
             const darkSpot = panel.mapToItem(root, panel.width - 60, 40);
             const lightSpot = panel.mapToItem(root, panel.width - 60, panel.height - 40);
@@ -59,13 +60,6 @@ Item {
                 const pixel = grabImage(root).pixel(Math.round(spot.x), Math.round(spot.y));
                 return pixel.r + pixel.g + pixel.b;
             };
-            // Against Qt 6.8 (OpenGL) the blurred part behind the panel comes out mirrored
-            // top to bottom: the patch shows at the panel's foot. The source's
-            // textureMirroring set to NoMirroring puts it right there, but not on 6.4, and
-            // Direct3D is untried. Known, and told as such, so that a fix shows as a pass.
-            const [major, minor] = qtVersion.split(".").map(Number);
-            if (major > 6 || (major === 6 && minor >= 8))
-                expectFail("", "the panel blur comes out mirrored top to bottom on Qt 6.8");
             tryVerify(() => brightness(darkSpot) < brightness(lightSpot) - 0.006, 2000,
                       "the panel over a black patch: " + brightness(darkSpot) + ", elsewhere: " + brightness(lightSpot));
             dialog.close();

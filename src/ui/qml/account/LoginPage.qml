@@ -18,21 +18,42 @@ Item {
     // the form (the window's content when the form sits in a dialog). None: no blur.
     property Item backdrop: null
     readonly property bool accountPresent: Store.accountProvider.signedIn
-    property int backdropGeometry: 0
+    // The part of the backdrop that the panel covers, in the backdrop's coordinates.
+    // Measured, not bound: nothing tells a binding that the panel has moved in the
+    // scene. (A binding that merely read the sizes, to be run again when they change,
+    // lost those reads where the QML compiler turns it into C++: Qt 6.8 drops reads
+    // whose value goes unused, and the binding's dependencies with them; the blur then
+    // kept the rectangle of the panel's first, unplaced frame.)
+    property rect backdropRect: Qt.rect(0, 0, 0, 0)
 
     signal closeRequested()
 
     // Call once the form has come to rest over the backdrop (a dialog's opening
-    // animation moves it without telling bindings), so the blur lines up again.
+    // animation moves it without telling bindings), so the blur lines up again. Also
+    // called here whenever the window, the panel or the backdrop changes.
     function refreshBackdrop() {
-        backdropGeometry++;
+        backdropRect = backdrop ? panel.mapToItem(backdrop, 0, 0, panel.width, panel.height)
+                                : Qt.rect(0, 0, 0, 0);
+    }
+
+    onBackdropChanged: refreshBackdrop()
+    Component.onCompleted: {
+        refreshBackdrop();
+        if (accountPresent)
+            closeRequested();
+    }
+
+    // The centred panel moves over the backdrop when the window changes size.
+    Connections {
+        target: page.Window
+        function onWidthChanged() { page.refreshBackdrop(); }
+        function onHeightChanged() { page.refreshBackdrop(); }
     }
 
     implicitWidth: 700
     implicitHeight: panel.height
 
     onAccountPresentChanged: if (accountPresent) closeRequested()
-    Component.onCompleted: if (accountPresent) closeRequested()
 
     LoginFormController {
         id: form
@@ -51,19 +72,16 @@ Item {
         width: Math.min(700, page.width)
         height: Math.min(700, content.implicitHeight + 2 * content.anchors.margins)
         visible: !page.accountPresent
+        onWidthChanged: page.refreshBackdrop()
+        onHeightChanged: page.refreshBackdrop()
 
         PanelBlur {
+            objectName: "panelBlur"
             anchors.fill: parent
             visible: page.backdrop !== null
             radius: 10
             sourceItem: page.backdrop
-            // Re-read when the window or the panel changes size, which is when the
-            // centred panel moves over the backdrop, and when asked to.
-            sourceRect: {
-                void [page.Window.width, page.Window.height, panel.width, panel.height, page.backdropGeometry];
-                return page.backdrop ? panel.mapToItem(page.backdrop, 0, 0, panel.width, panel.height)
-                                     : Qt.rect(0, 0, 0, 0);
-            }
+            sourceRect: page.backdropRect
         }
 
         Rectangle {
