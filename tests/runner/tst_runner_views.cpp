@@ -3,13 +3,11 @@
 #include "StepList.h"
 #include "TestStore.h"
 
-#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QtQuickTest>
 
 #include <memory>
@@ -63,21 +61,6 @@ public:
         log->publish(QString(length - 5, QLatin1Char('x')) + QStringLiteral("<end>"));
     }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
-    /// The rows a screen reader finds in `list`, in its order: the names of the list's
-    /// accessible children that are list items and not hidden, read through the same
-    /// interface that the platform's accessibility bridge reads.
-    Q_INVOKABLE QStringList heardRows(QQuickItem *list) const {
-        QStringList names;
-        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(list);
-        if (!heard)
-            return names;
-        for (int i = 0; i < heard->childCount(); ++i) {
-            QAccessibleInterface *row = heard->child(i);
-            if (row && row->role() == QAccessible::ListItem && !row->state().invisible)
-                names.append(row->text(QAccessible::Name));
-        }
-        return names;
-    }
     Q_INVOKABLE void finish(int position, bool success) {
         auto done = std::move(m_held[position]);
         done(success ? StepOutcome::success() : StepOutcome::failure());

@@ -385,7 +385,7 @@ Item {
             verifyScreenOrder(lines);
         }
 
-        // The lines that any part of shows, by their rows' places in the view.
+        // The rows that show any part of their lines, by their places in the view.
         function linesOnScreen(lines) {
             const shown = [];
             const children = lines.contentItem.children;
@@ -393,9 +393,9 @@ Item {
                 const row = children[i];
                 if (row.shownLine !== undefined && row.visible && row.y + row.height > lines.contentY
                         && row.y < lines.contentY + lines.height)
-                    shown.push({ index: row.index, line: row.shownLine });
+                    shown.push(row);
             }
-            return shown.sort((a, b) => a.index - b.index).map(row => row.line);
+            return shown.sort((a, b) => a.index - b.index);
         }
 
         // Every line on screen reaches a screen reader, however it came into view: by
@@ -435,10 +435,11 @@ Item {
             }
             wait(0);
             const shown = linesOnScreen(lines);
-            verify(shown.length > 3, "lines are shown: " + shown);
-            const heard = helper.heardRows(lines);
-            const unheard = shown.filter(line => heard.indexOf(line) < 0);
-            compare(unheard.join(" | "), "", "shown but not heard; heard: " + heard.join(" | "));
+            verify(shown.length > 3, "lines are shown: " + shown.length);
+            const heard = screenReader.heardRows(lines);
+            const unheard = shown.filter(row => heard.indexOf(row) < 0).map(row => row.shownLine);
+            compare(unheard.join(" | "), "", "shown but not heard; heard: "
+                    + heard.map(row => row.shownLine === undefined ? "(not a line)" : row.shownLine).join(" | "));
         }
 
         function test_listIsNamedForScreenReaders() {
