@@ -47,13 +47,8 @@ case $found in
 esac
 
 cd "$build"
-# Against Qt 6.8.2 the screen reader test waits in vain: list rows that are made after the
-# reader's first look (console lines, the progress rows once a port is chosen) never reach
-# the AT-SPI tree, while the same run passes with Debian 12's Qt 6.4 and the end-to-end
-# test sees the run itself go through. Not yet understood; the Linux package ships on 6.4.
-echo "check-qt68: tst_screenreader is left out: under Qt 6.8.2 list rows made after the first read never reach the AT-SPI tree"
 status=0
 started=$SECONDS
-ctest --output-on-failure -j2 --timeout 600 -E '^tst_screenreader$' "$@" || status=$?
+ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
 echo "check-qt68: tests ran against Qt 6.8.2 in $((SECONDS - started)) s"
 exit "$status"

@@ -28,6 +28,9 @@ PORT_DESCRIPTION = "Stand-in board (USB Serial)"
 EMPTY_CONSOLE = "Nothing to see here ..."
 # The menu's pages, each with the verb of its start button (none: a page to come).
 PAGES = {"Flash": "Flashing", "Reset": "Resetting", "Register": None, "Test": None}
+# A menu entry is a page tab; Qt 6.4 reports a control's role as a button, whatever it
+# is given.
+MENU_ENTRY = ("page tab", "push button")
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -47,6 +50,11 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 def skip(reason):
     print("SKIP: " + reason)
     sys.exit(SKIP)
+
+
+def role_words(role):
+    """A role, or a tuple of roles, as a failure message says it."""
+    return role if isinstance(role, str) else " or ".join(role)
 
 
 def find_bus_launcher():
@@ -243,8 +251,10 @@ class Reader:
         return [(node.getRoleName(), node.name) for node, _ in self.nodes() if node.name]
 
     def find(self, role=None, name=None):
+        """The first showing node of that role (or of any of a tuple of roles) and name."""
+        roles = (role,) if isinstance(role, str) else role
         for node, _ in self.nodes():
-            if (role is None or node.getRoleName() == role) and (name is None or node.name == name):
+            if (roles is None or node.getRoleName() in roles) and (name is None or node.name == name):
                 return node
         return None
 
@@ -345,7 +355,7 @@ class Checks:
     def press(self, role, name):
         # Focus through the reader, then Enter, as a reader's user presses a button.
         # (activate() presses through the reader's own action.)
-        self.expect("%s %r" % (role, name), lambda: self.reader.find(role, name) is not None)
+        self.expect("%s %r" % (role_words(role), name), lambda: self.reader.find(role, name) is not None)
         self.focus(self.reader.find(role, name), repr(name))
         self.key(KEY_RETURN)
 
@@ -366,7 +376,7 @@ class Checks:
             actions.doAction(names.index("Press"))
             return True
 
-        self.expect("%s %r with a Press action" % (role, name), press)
+        self.expect("%s %r with a Press action" % (role_words(role), name), press)
 
     def press_until(self, role, name, what, condition):
         """Presses a control that may be pressed again without harm (a refresh, a
@@ -382,13 +392,12 @@ class Checks:
             except Failure:
                 if time.monotonic() >= deadline:
                     raise
-                print("%s did not show; pressing %s %r again" % (what, role, name))
+                print("%s did not show; pressing %s %r again" % (what, role_words(role), name))
 
     def selected_page(self):
-        """The menu entries heard as selected (Qt 6.4 reports a control's role as a
-        button, whatever it is given, but keeps the selected state)."""
+        """The menu entries heard as selected."""
         return [node.name for node, _ in self.reader.nodes()
-                if node.getRoleName() == "push button" and node.name in PAGES
+                if node.getRoleName() in MENU_ENTRY and node.name in PAGES
                 and node.getState().contains(self.pyatspi.STATE_SELECTED)]
 
     def expect_page(self, name):
@@ -512,7 +521,7 @@ class Checks:
         it does what the click does, and nothing where the click does nothing."""
         # The menu entries and the toggle.
         for page in ("Reset", "Register", "Test", "Flash"):
-            self.activate("push button", page)
+            self.activate(MENU_ENTRY, page)
             self.expect_page(page)
         self.activate("push button", "Minimize Menu")
         self.expect("the collapsed menu", lambda: self.reader.find("push button", "Expand Menu") is not None)
@@ -544,7 +553,7 @@ class Checks:
         self.activate("push button", "Start Flashing")
         self.expect_rows(["Download Files, done", "Download Tools, done", "Install Firmware, in progress"])
         self.expect("Clear during the run", lambda: self.reader.find("push button", "Clear") is not None)
-        self.activate("push button", "Reset")
+        self.activate(MENU_ENTRY, "Reset")
         self.activate("push button", "Clear")
         self.expect_console_empty()
         if self.selected_page() != ["Flash"] or self.reader.find("push button", "Start Flashing") is None:

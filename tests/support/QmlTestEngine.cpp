@@ -1,8 +1,10 @@
 #include "QmlTestEngine.h"
 
 #include "Fonts.h"
+#include "ScreenReaderView.h"
 #include "Store.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -11,4 +13,5 @@ void prepareQmlTestEngine(QQmlEngine *engine, Store *store) {
     registerBundledFonts();
     engine->addImportPath(QStringLiteral("qrc:/"));
     Store::attach(engine, store);
+    engine->rootContext()->setContextProperty(QStringLiteral("screenReader"), new ScreenReaderView(engine));
 }

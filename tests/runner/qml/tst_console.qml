@@ -385,6 +385,63 @@ Item {
             verifyScreenOrder(lines);
         }
 
+        // The rows that show any part of their lines, by their places in the view.
+        function linesOnScreen(lines) {
+            const shown = [];
+            const children = lines.contentItem.children;
+            for (let i = 0; i < children.length; ++i) {
+                const row = children[i];
+                if (row.shownLine !== undefined && row.visible && row.y + row.height > lines.contentY
+                        && row.y < lines.contentY + lines.height)
+                    shown.push(row);
+            }
+            return shown.sort((a, b) => a.index - b.index);
+        }
+
+        // Every line on screen reaches a screen reader, however it came into view: by
+        // following the newest line, scrolled to by the user, or on a reused row.
+        function test_everyLineOnScreenIsHeard_data() {
+            return [{ tag: "followed to the newest line" }, { tag: "scrolled up by the wheel" },
+                    { tag: "scrolled up slowly, line by line" }, { tag: "jumped back, rows reused" }];
+        }
+
+        function test_everyLineOnScreenIsHeard(data) {
+            const console = createTemporaryObject(sizedConsoleComponent, root, { width: 450, height: 200 });
+            const lines = findChild(console, "lines");
+            const glide = findChild(console, "follow");
+            // A first screenful, then lines that arrive below the view and are followed.
+            helper.publishMany(log, 5);
+            tryVerify(() => newestLineInView(lines), 3000);
+            for (let i = 0; i < 40; ++i) {
+                helper.publish(log, "arrived " + i);
+                if (i % 4 === 3)
+                    wait(30);
+            }
+            waitUntilAtRest(lines, () => newestLineInView(lines) && !glide.running, "the view rests on the newest line");
+            if (data.tag === "scrolled up by the wheel") {
+                mouseWheel(lines, lines.width / 2, lines.height / 2, 0, 3 * 120);
+                waitUntilAtRest(lines, () => !lines.moving, "the wheel moved the view up");
+                verify(!newestLineInView(lines));
+            } else if (data.tag === "scrolled up slowly, line by line") {
+                for (let i = 0; i < 20; ++i) {
+                    lines.contentY -= 7;
+                    wait(0);
+                }
+            } else if (data.tag === "jumped back, rows reused") {
+                for (let index = 40; index >= 10; index -= 6) {
+                    lines.positionViewAtIndex(index, ListView.Beginning);
+                    wait(0);
+                }
+            }
+            wait(0);
+            const shown = linesOnScreen(lines);
+            verify(shown.length > 3, "lines are shown: " + shown.length);
+            const heard = screenReader.heardRows(lines);
+            const unheard = shown.filter(row => heard.indexOf(row) < 0).map(row => row.shownLine);
+            compare(unheard.join(" | "), "", "shown but not heard; heard: "
+                    + heard.map(row => row.shownLine === undefined ? "(not a line)" : row.shownLine).join(" | "));
+        }
+
         function test_listIsNamedForScreenReaders() {
             const console = makeConsole();
             compare(findChild(console, "lines").Accessible.name, "Console");

@@ -125,6 +125,48 @@ Item {
             verify(line.mapToItem(card, 0, 0).y + line.height <= card.height)
         }
 
+        // A list longer than the window scrolls: every entry that the wheel brings on
+        // screen reaches a screen reader.
+        function test_everyEntryOnScreenIsHeard() {
+            const adapters = []
+            for (let i = 0; i < 30; ++i)
+                adapters.push(["/dev/ttyUSB" + i, "Serial " + i])
+            testPorts.offerAdapters(adapters)
+            const card = makeCard("Flash")
+            const combo = part(card, "portCombo")
+            combo.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryVerify(() => combo.popup.opened)
+            const list = combo.popup.contentItem
+            verify(list.contentHeight > 2 * list.height, "the list scrolls")
+            for (let i = 0; i < 4; ++i) {
+                mouseWheel(list, list.width / 2, list.height / 2, 0, -120)
+                wait(20)
+            }
+            let lastY = NaN
+            tryVerify(() => {
+                const still = !list.moving && list.contentY === lastY
+                lastY = list.contentY
+                return still
+            }, 5000, "the list came to rest")
+            verify(list.contentY > 0, "the wheel scrolled the list")
+
+            const shown = []
+            const entries = list.contentItem.children
+            for (let i = 0; i < entries.length; ++i) {
+                const entry = entries[i]
+                if (entry.description !== undefined && entry.visible && entry.y + entry.height > list.contentY
+                        && entry.y < list.contentY + list.height)
+                    shown.push(entry)
+            }
+            verify(shown.length > 1, "entries are shown: " + shown.length)
+            const heard = screenReader.heardRows(list)
+            const unheard = shown.filter(entry => heard.indexOf(entry) < 0).map(entry => entry.description)
+            compare(unheard.join(" | "), "", "shown but not heard; heard: "
+                    + heard.map(entry => entry.description === undefined ? "(not an entry)" : entry.description).join(" | "))
+            keyClick(Qt.Key_Escape)
+        }
+
         function test_portsAreOfferedByDescription() {
             testPorts.offerAdapters([["/dev/ttyUSB1", "Serial B"], ["/dev/ttyUSB0", "Serial A"]])
             const card = makeCard("Flash")

@@ -170,6 +170,15 @@ Item {
             font.pixelSize: 14
             Accessible.role: Accessible.ListItem
             Accessible.name: shownLine
+            // Heard while any of it is on screen, and while it is the current line (Up
+            // and Down move to a line before the view follows it). Qt 6.8's list takes a
+            // row out of the accessibility tree when it lays the row out off screen, and
+            // scrolling the row into view does not bring it back: the lines that arrive
+            // below the view and are then followed would never be heard. Bound to the
+            // view's position, this puts each row back as it comes into view.
+            readonly property bool onScreen: y + height > ListView.view.contentY
+                                             && y < ListView.view.contentY + ListView.view.height
+            Accessible.ignored: !onScreen && !ListView.isCurrentItem
 
             // Screen readers take the rows in the order of the list's children.
             Component.onCompleted: ReadingOrder.place(lineText)

@@ -184,6 +184,12 @@ Rectangle {
                 highlighted: combo.highlightedIndex === index // qmllint disable unqualified
                 hoverEnabled: combo.hoverEnabled // qmllint disable unqualified
                 Accessible.onPressAction: clicked()
+                // Heard while any of it is on screen, and while it is the highlighted
+                // entry: a long list scrolls, and Qt 6.8 keeps an entry scrolled into view
+                // out of the accessibility tree (see the console's lines).
+                readonly property bool onScreen: !ListView.view || (y + height > ListView.view.contentY
+                                                                    && y < ListView.view.contentY + ListView.view.height)
+                Accessible.ignored: !onScreen && !highlighted
             }
         }
     }
