@@ -124,6 +124,25 @@ public:
 private:
     std::unique_ptr<QThread> m_thread;
 };
+
+// Compiling the window's QML and building its first scene leave megabytes freed but
+// kept by the C library, in the GUI thread's heap and the render thread's; they would
+// stay in the process until reused. Handed back once the first frame is drawn, before
+// its buffer swap: the window then starts with what it uses.
+void returnStartUpHeapAtFirstFrame(QQuickWindow *window) {
+#ifdef __GLIBC__
+    auto returned = std::make_shared<std::atomic_flag>();
+    QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [returned] {
+            if (!returned->test_and_set())
+                malloc_trim(0);
+        },
+        Qt::DirectConnection); // on the render thread, right after the frame is drawn
+#else
+    Q_UNUSED(window)
+#endif
+}
 } // namespace
 
 bool graphicsDriverLoadPending() {
@@ -164,6 +183,7 @@ bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
         // Where each frame is drawn in software, a busy ring would otherwise have the
         // whole window drawn at the held rate for as long as a run waits.
         QObject::connect(pacer, &FramePacer::holdingFrames, pacer, [] { BusyRing::setStepping(true); });
+        returnStartUpHeapAtFirstFrame(window);
     }
     return true;
 }
