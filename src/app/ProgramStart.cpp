@@ -82,8 +82,9 @@ void keepNoGraphicsCache() {
 // On X11, Qt Quick's first window asks the graphics driver whether OpenGL may draw on
 // a thread of its own; to answer, Qt loads the driver (Mesa's with its shader compiler)
 // and makes a trial context, a quarter of the time to the first frame here. The
-// driver can be loaded without the window, so a thread of its own does it while the
-// window's QML is compiled, and Qt then finds it loaded. The window is made only once
+// question can be asked without the window, so a thread of its own asks it while the
+// window's QML is compiled, and Qt then finds the answer kept (a trial context of our
+// own beside Qt's made one context more). The window is made only once
 // that thread is done: Qt sets up its OpenGL support on first use, and two threads must
 // never do that at once. Elsewhere (Direct3D on Windows, Wayland, the tests' offscreen
 // platform) the window asks nothing of the kind, and nothing is started.
@@ -96,10 +97,7 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("xcb") ||
             QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
             return;
-        m_thread.reset(QThread::create([] {
-            QOpenGLContext context;
-            context.create();
-        }));
+        m_thread.reset(QThread::create([] { QOpenGLContext::supportsThreadedOpenGL(); }));
         m_thread->start();
         driverLoadPending = true;
 #endif
@@ -124,6 +122,25 @@ public:
 private:
     std::unique_ptr<QThread> m_thread;
 };
+
+// Compiling the window's QML and building its first scene leave megabytes freed but
+// kept by the C library, in the GUI thread's heap and the render thread's; they would
+// stay in the process until reused. Handed back once the first frame is drawn, before
+// its buffer swap: the window then starts with what it uses.
+void returnStartUpHeapAtFirstFrame(QQuickWindow *window) {
+#ifdef __GLIBC__
+    auto returned = std::make_shared<std::atomic_flag>();
+    QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [returned] {
+            if (!returned->test_and_set())
+                malloc_trim(0);
+        },
+        Qt::DirectConnection); // on the render thread, right after the frame is drawn
+#else
+    Q_UNUSED(window)
+#endif
+}
 } // namespace
 
 bool graphicsDriverLoadPending() {
@@ -164,6 +181,7 @@ bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
         // Where each frame is drawn in software, a busy ring would otherwise have the
         // whole window drawn at the held rate for as long as a run waits.
         QObject::connect(pacer, &FramePacer::holdingFrames, pacer, [] { BusyRing::setStepping(true); });
+        returnStartUpHeapAtFirstFrame(window);
     }
     return true;
 }

@@ -115,6 +115,29 @@ Item {
             compare(otherList.contentY, 0);
         }
 
+        // The status row's disc glows wherever any part of the row is in the list's
+        // view, from its first pixel row to its last, and only there.
+        function test_theStatusGlowIsDrawnWhileTheRowIsInView() {
+            const card = createTemporaryObject(shortCardComponent, root);
+            const list = findChild(card, "progressList");
+            const status = findChild(card, "statusRow");
+            const glow = findChild(status, "statusGlow");
+            tryVerify(() => list.contentHeight > list.height);
+            const top = status.mapToItem(list.contentItem, 0, 0).y;
+            verify(top > list.contentY + list.height, "the status row is below the list's end at first");
+            verify(!glow.visible);
+            const places = [
+                { contentY: top - list.height + 1, shown: true },   // its first pixel row in view
+                { contentY: list.contentHeight - list.height, shown: true }, // the list's end
+                { contentY: top - list.height - 1, shown: false },  // just below the view
+                { contentY: 0, shown: false },
+            ];
+            for (const place of places) {
+                list.contentY = place.contentY;
+                compare(glow.visible, place.shown, "at " + place.contentY);
+            }
+        }
+
         function test_runByKeyboardUntilAFailure() {
             const runsBefore = helper.runs();
             const card = createTemporaryObject(cardComponent, root);

@@ -11,6 +11,10 @@ Item {
     property color color: Theme.green
     property string glyph
     property int glyphSize: 15
+    // Whether the glow is drawn while lit. Its shader is built the first time it is
+    // drawn, even where a clipping list hides it; a disc scrolled out of sight can
+    // leave it off until it comes into view.
+    property bool glowShown: true
 
     implicitWidth: 20
     implicitHeight: 20
@@ -19,7 +23,7 @@ Item {
     // whatever the disc's size, drawn by one shader with no pass over the disc's pixels.
     RoundedShadow {
         objectName: "statusGlow"
-        visible: status.lit
+        visible: status.lit && status.glowShown
         anchors.fill: disc
         radius: width / 2
         blurRadius: 10

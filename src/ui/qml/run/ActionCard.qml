@@ -177,6 +177,11 @@ Rectangle {
                         // yet; a screen reader hears the row only once it tells an outcome.
                         Accessible.ignored: !card.run.statusRaised
                         leading: StatusDisc {
+                            // Below the list's end when the window opens: its glow is
+                            // built when it is scrolled into view, not for a first frame
+                            // that does not show it.
+                            glowShown: statusRow.y + statusRow.height > progressList.contentY - progressColumn.y
+                                       && statusRow.y < progressList.contentY - progressColumn.y + progressList.height
                             color: card.run.statusFailed ? Theme.errorColor : Theme.green
                             glyph: card.run.statusFailed ? Glyphs.failure : Glyphs.success
                         }
