@@ -234,7 +234,7 @@ private slots:
         const auto outcome = h.run(step);
         QVERIFY(outcome);
         QVERIFY2(!outcome->isError(), qPrintable(outcome->message));
-        QCOMPARE(outcome->succeeded(), expected);
+        QVERIFY2(outcome->succeeded() == expected, qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 
