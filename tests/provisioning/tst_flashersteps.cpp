@@ -528,6 +528,12 @@ private slots:
         if (fault == "nodir") // a folder the program names is named as the system writes it
             expectedLog.last() = QDir::toNativeSeparators(expectedLog.last());
         const QStringList lines = h.log().lines();
+        // A list comparison names only the first difference; the failure line says which
+        // way the run went wrong (the tool never started, or its words went missing).
+        const auto showLog = qScopeGuard([&lines] {
+            if (QTest::currentTestFailed())
+                qWarning().noquote() << "the log:" << lines.join(QStringLiteral(" | "));
+        });
         QCOMPARE(lines.mid(0, lines.size() - 1), expectedLog.mid(0, expectedLog.size() - 1));
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
         // The tool's lines, standard error included, are printed; the program's own lines are not.
