@@ -91,10 +91,11 @@ status=0
 started=$SECONDS
 ctest --output-on-failure -j2 --timeout 600 "$@" || status=$?
 if [ "$status" != 0 ] && [ $# = 0 ]; then
-  # Wine's timing now and then fails a test that passes on every other run (each such
-  # case seen is named in the README); a real fault fails again. Only what failed is run
-  # once more, and a pass on that second try is said plainly, never passed over.
-  echo "check-windows-build: running the tests that failed once more, to tell a fault from Wine's timing"
+  # Wine now and then fails a test that passes on every other run (a program it starts
+  # that dies while Wine sets it up, on a busy machine; each cause seen is named in the
+  # README); a real fault fails again. Only what failed is run once more, and a pass on
+  # that second try is said plainly, never passed over.
+  echo "check-windows-build: running the tests that failed once more, to tell a fault from Wine's own failures"
   if ctest --output-on-failure --rerun-failed --timeout 600; then
     echo "check-windows-build: FLAKY under Wine: the tests that failed above passed when run again"
     status=0

@@ -235,7 +235,7 @@ private slots:
         QVERIFY(outcome);
         QVERIFY2(outcome->ok() || outcome->failure().kind != StepFailure::Kind::Error,
                  qPrintable(outcomeText(*outcome)));
-        QCOMPARE(outcome->ok(), expected);
+        QVERIFY2(outcome->ok() == expected, qPrintable(h.log().lines().join(" | ")));
         QCOMPARE(h.ports().closedPorts(), QStringList{port});
     }
 
@@ -441,6 +441,19 @@ private slots:
         // A cause the tool names gets one line of advice under the failure line.
         const QString noAnswer = QStringLiteral("The board did not answer: check that it is powered and that the "
                                                 "cable carries data, then hold BOOT while the tool connects");
+        // The tool's last words, which say why it failed, come right before its end: they
+        // are in the log, printed and read for advice even without a line break after
+        // them, and even behind far more output than a pipe holds.
+        const QString noData =
+            QStringLiteral("A fatal error occurred: Failed to connect to ESP32: No serial data received.");
+        QTest::newRow("erase: the last words without a line break, right before exit 2")
+            << erase << "" << QStringList{"out Connecting....", "raw " + noData, "exit 2"}
+            << QStringList{"Connecting....", noData, code2, noAnswer};
+        QTest::newRow("install: the last words behind a flood of output, then exit 2 at once")
+            << install << ""
+            << QStringList{"out Connecting....", "out-bytes 262144", "raw " + noData, "exit 2"}
+            << QStringList{"Connecting...."} + QStringList(262144 / 64, QString(63, QLatin1Char('o'))) +
+                   QStringList{noData, code2, noAnswer};
         QTest::newRow("5.x generation, no board answers")
             << erase << "" << QStringList{"generation 5", "no-board", "default"}
             << QStringList{"Stand-in flasher", "Connecting....",
@@ -519,6 +532,12 @@ private slots:
         if (fault == "nodir") // a folder the program names is named as the system writes it
             expectedLog.last() = QDir::toNativeSeparators(expectedLog.last());
         const QStringList lines = h.log().lines();
+        // A list comparison names only the first difference; the failure line says which
+        // way the run went wrong (the tool never started, or its words went missing).
+        const auto showLog = qScopeGuard([&lines] {
+            if (QTest::currentTestFailed())
+                qWarning().noquote() << "the log:" << lines.join(QStringLiteral(" | "));
+        });
         QCOMPARE(lines.mid(0, lines.size() - 1), expectedLog.mid(0, expectedLog.size() - 1));
         QVERIFY2(matchesLinePattern(lines.value(lines.size() - 1), expectedLog.constLast()), qPrintable(lines.join(" | ")));
         // The tool's lines, standard error included, are printed; the program's own lines are not.
