@@ -123,29 +123,6 @@ private:
     std::unique_ptr<QThread> m_thread;
 };
 
-// Registering the bundled faces reads the system's faces first (see Fonts.cpp), several
-// milliseconds that would hold up the window's compile. They are registered on a thread
-// of their own while it compiles instead: every QFontDatabase call holds the database's
-// lock, and the thread is started before the compile, so that the compile's first
-// question about fonts (the style asks which face Roboto resolves to) waits for the
-// faces rather than running before them. The window is made once they are all in.
-class BundledFontsRegistration {
-public:
-    BundledFontsRegistration() : m_thread(QThread::create(registerBundledFonts)) { m_thread->start(); }
-    ~BundledFontsRegistration() { finish(); }
-    BundledFontsRegistration(const BundledFontsRegistration &) = delete;
-    BundledFontsRegistration &operator=(const BundledFontsRegistration &) = delete;
-
-    void finish() {
-        if (m_thread)
-            m_thread->wait();
-        m_thread.reset();
-    }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-};
-
 // Compiling the window's QML and building its first scene leave megabytes freed but
 // kept by the C library, in the GUI thread's heap and the render thread's; they would
 // stay in the process until reused. Handed back once the first frame is drawn, before
@@ -175,6 +152,7 @@ QString prepareApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro Tools"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerBundledFonts();
     drawOnTheGuiThread();
     keepNoGraphicsCache();
     QString note = chooseGraphicsBackend();
@@ -186,14 +164,12 @@ QString prepareApplication() {
 
 bool loadMainWindow(QQmlApplicationEngine &engine, Store &store) {
     const QUrl mainWindow(QStringLiteral("qrc:/Tessaro/Shell/Main.qml"));
-    BundledFontsRegistration fonts;
     GraphicsDriverLoad driverLoad;
     engine.addImportPath(QStringLiteral("qrc:/"));
     Store::attach(&engine, &store);
     // Compiled, with everything it imports, while the driver loads. The engine keeps
     // what it compiled, so the load below only makes the window.
     const QQmlComponent compiled(&engine, mainWindow);
-    fonts.finish();
     driverLoad.finish();
     engine.load(mainWindow);
     if (engine.rootObjects().isEmpty())
