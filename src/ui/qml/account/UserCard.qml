@@ -237,7 +237,7 @@ Item {
         height: formLoader.form ? formLoader.form.implicitHeight : 0
         padding: 0
         background: null
-        onOpened: if (formLoader.form) formLoader.form.refreshBackdrop()
+        onOpened: if (formLoader.form) formLoader.form.refreshBackdrop() // qmllint disable
 
         Overlay.modal: Rectangle {
             objectName: "dialogDim"
@@ -249,17 +249,19 @@ Item {
             }
         }
 
+        // The form is compiled when the dialog first opens, not with the window, so it
+        // is named by its file and reached untyped (qmllint then sees a plain Item;
+        // no category named: 6.4 and 6.8 name it differently).
         Loader {
             id: formLoader
-            readonly property LoginPage form: item as LoginPage
+            readonly property Item form: item as Item
             anchors.fill: parent
             active: loginDialog.visible
-            // The form reaches the card's ids: qmllint asks for a bound file (pragma
-            // ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
-            sourceComponent: LoginPage {
-                objectName: "dialogLoginPage"
-                backdrop: card.contentBehindDialog() // qmllint disable unqualified
-                onCloseRequested: loginDialog.close() // qmllint disable unqualified
+            source: "LoginPage.qml"
+            onLoaded: {
+                item.objectName = "dialogLoginPage";
+                item.backdrop = card.contentBehindDialog(); // qmllint disable
+                item.closeRequested.connect(loginDialog.close); // qmllint disable
             }
         }
     }

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tessaro
 import Tessaro.Shell
-import Tessaro.Account
 
 // The application root: window, themes and the router's pages.
 ApplicationWindow {
@@ -31,35 +30,46 @@ ApplicationWindow {
         id: router
     }
 
+    // The login page is compiled when it is first shown, not with the window: most
+    // starts never show it, and the first frame comes sooner without it.
+    readonly property url loginPageUrl: "qrc:/Tessaro/Account/LoginPage.qml"
+
     Loader {
+        id: pageLoader
         anchors.fill: parent
-        sourceComponent: {
-            switch (router.page) {
-            case Router.MainFrame:
-                return mainFrame;
-            case Router.Login:
-                return loginPage;
+
+        function show(page) {
+            if (page === Router.Login) {
+                if (item?.objectName !== "loginPage")
+                    setSource(window.loginPageUrl, {objectName: "loginPage"});
+            } else {
+                sourceComponent = page === Router.MainFrame ? mainFrame : notFoundPage;
             }
-            return notFoundPage;
         }
+        Component.onCompleted: show(router.page)
+        onLoaded: {
+            // The item's type is known only once the page is loaded, so qmllint sees a
+            // plain QObject here. (No category named: 6.4 and 6.8 name it differently.)
+            if (item.objectName === "loginPage")
+                item.closeRequested.connect(window.closeLoginPage); // qmllint disable
+        }
+    }
+    Connections {
+        target: router
+        function onLocationChanged() {
+            pageLoader.show(router.page);
+        }
+    }
+
+    // Signed in: back to where the user came from, or to the main frame.
+    function closeLoginPage() {
+        if (!router.back())
+            router.go("/");
     }
 
     Component {
         id: mainFrame
         MenuWrapper {}
-    }
-    Component {
-        id: loginPage
-        LoginPage {
-            objectName: "loginPage"
-            // Signed in: back to where the user came from, or to the main frame.
-            // Components here reach the window's ids: qmllint asks for a bound file
-            // (pragma ComponentBehavior: Bound), which Qt 6.4's Loader cannot create.
-            onCloseRequested: {
-                if (!router.back()) // qmllint disable unqualified
-                    router.go("/")
-            }
-        }
     }
     Component {
         id: notFoundPage
