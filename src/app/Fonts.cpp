@@ -8,8 +8,7 @@
 namespace {
 /// The face's bytes where the program's image holds them, when they are stored as they
 /// are. Read in place, only the parts of a face that are used are ever paged in; read
-/// into a copy of its own, every face is held whole from the start (5 MiB more resident
-/// at the first frame, measured).
+/// into a copy of its own, every face is held whole from the start.
 QByteArray faceData(const QString &path) {
     const QResource resource(path);
     if (resource.compressionAlgorithm() == QResource::NoCompression)

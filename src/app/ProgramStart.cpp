@@ -114,7 +114,7 @@ public:
         driverLoadPending = false;
 #ifdef __GLIBC__
         // The thread's trial context is gone, but the C library keeps what it freed in
-        // the thread's own heap (2 MiB here); handed back to the system.
+        // the thread's own heap; handed back to the system.
         malloc_trim(0);
 #endif
     }
