@@ -112,11 +112,8 @@ public:
         m_thread->wait();
         m_thread.reset();
         driverLoadPending = false;
-#ifdef __GLIBC__
-        // The thread's trial context is gone, but the C library keeps what it freed in
-        // the thread's own heap; handed back to the system.
-        malloc_trim(0);
-#endif
+        // What the thread freed in its own heap is handed back with the rest of the
+        // start-up's at the first frame (returnStartUpHeapAtFirstFrame).
     }
 
 private:
